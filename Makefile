@@ -1,23 +1,37 @@
 # Entry points for newcomers and CI. Each target installs the Debian packages it needs first.
-BUILD ?= build
+# Flags and build folders are the presets' (CMakePresets.json): release builds into build/,
+# asan, tsan and fuzz into build-asan/, build-tsan/, build-fuzz/, windows into build-windows/.
+# CMAKE_FLAGS adds cache settings to a configure step, e.g. CMAKE_FLAGS=-DSOLVANE_WERROR=ON.
+BUILD := build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libbenchmark-dev
 
-.PHONY: deps configure build test bench demo
+.DEFAULT_GOAL := build
+.PHONY: deps configure build test bench demo install format-check
 
 deps:
 	@scripts/install-deps $(DEPS)
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --preset release $(CMAKE_FLAGS)
 
 build: configure
-	cmake --build $(BUILD) -j$(JOBS)
+	cmake --build --preset release -j$(JOBS)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	ctest --preset release -j$(JOBS)
+
+# The command and the module into PREFIX/bin and PREFIX/lib/solvane.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Every tracked C++ file as the repository's .clang-format lays it out; CI runs it.
+format-check:
+	@scripts/install-deps clang-format
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 # The benchmarks: the engine and the plug-in (through the embedded host) against OpenCV's distance
 # transform, and the solvane command against gegl as whole processes. Repetitions of the
@@ -34,12 +48,11 @@ bench: build
 
 # The demo gallery: example inputs rendered through the solvane command into docs/gallery/.
 demo: configure
-	cmake --build $(BUILD) -j$(JOBS) --target solvane solvane_gallery
+	cmake --build --preset release -j$(JOBS) --target solvane solvane_gallery
 	scripts/render-gallery $(BUILD)
 
 # Windows x64: Solvane.aex, the embedded host and the tests, cross-built with mingw-w64 into
-# $(WINBUILD) (OpenCV and GoogleTest from Debian's sources, built once) and run under Wine.
-WINBUILD ?= build-windows
+# build-windows/ (OpenCV and GoogleTest from Debian's sources, built once) and run under Wine.
 WINDOWS_DEPS := cmake make dpkg-dev googletest g++-mingw-w64-x86-64-posix libz-mingw-w64-dev \
 	wine wine64 python3-pefile
 
@@ -47,32 +60,29 @@ WINDOWS_DEPS := cmake make dpkg-dev googletest g++-mingw-w64-x86-64-posix libz-m
 
 windows:
 	@scripts/install-deps $(WINDOWS_DEPS)
-	JOBS=$(JOBS) scripts/windows-build $(WINBUILD)
+	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/windows-build
 
 windows-test: windows
-	JOBS=$(JOBS) scripts/windows-test $(WINBUILD)
+	JOBS=$(JOBS) scripts/windows-test
 
 # Sanitizer builds, each in a build directory of its own (Debug at -O1, no benchmarks):
 # test-asan runs every test under AddressSanitizer and UndefinedBehaviorSanitizer, test-tsan the
 # tests that render on several threads under ThreadSanitizer. Any report fails the target.
-ASAN_BUILD ?= build-asan
-TSAN_BUILD ?= build-tsan
 SANITIZER_DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libasan8 libubsan1 libtsan2
 
 .PHONY: test-asan test-tsan test-large
 
 test-asan:
 	@scripts/install-deps $(SANITIZER_DEPS)
-	JOBS=$(JOBS) scripts/sanitizer-test address $(ASAN_BUILD)
+	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/sanitizer-test asan
 
 test-tsan:
 	@scripts/install-deps $(SANITIZER_DEPS)
-	JOBS=$(JOBS) scripts/sanitizer-test thread $(TSAN_BUILD)
+	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/sanitizer-test tsan
 
-# Fuzzing with libFuzzer (clang, AddressSanitizer, UBSan) in $(FUZZ_BUILD): each fuzzer replays
+# Fuzzing with libFuzzer (clang, AddressSanitizer, UBSan) in build-fuzz/: each fuzzer replays
 # the crash inputs kept in fuzz/regressions/, then runs for FUZZ_SECONDS seconds from the seeds
 # in fuzz/corpus/. A crash, a sanitizer report or a broken property fails the target.
-FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_DEPS := cmake make pkg-config clang-14 libclang-rt-14-dev libopencv-dev
 
@@ -80,10 +90,10 @@ FUZZ_DEPS := cmake make pkg-config clang-14 libclang-rt-14-dev libopencv-dev
 
 fuzz:
 	@scripts/install-deps $(FUZZ_DEPS)
-	JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz $(FUZZ_BUILD)
+	JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/fuzz
 
 # A real float frame of more than 2^31 bytes per image (16384 x 8193) through the module, at full
 # and half resolution; needs about 8 GB of memory, so it is not part of CI.
 test-large: configure
-	cmake --build $(BUILD) -j$(JOBS) --target large_frame_tests
+	cmake --build --preset release -j$(JOBS) --target large_frame_tests
 	$(BUILD)/tests/hardening/large_frame_tests

@@ -5,6 +5,7 @@
 #include "cli_error.h"
 #include "command_line.h"
 #include "commands.h"
+#include "plugin_location.h"
 #include "plugin_session.h"
 
 namespace solvane::cli {
@@ -17,7 +18,7 @@ int run_about(const std::vector<std::string>& args) {
   }
   if (!line.positionals.empty())
     throw UsageError("about: unexpected argument '" + line.positionals.front() + "'");
-  PluginSession session(line.value_or("--plugin", SOLVANE_DEFAULT_PLUGIN));
+  PluginSession session(plugin_path(line));
   std::string text;
   if (const PF_Err err = session.host().about(&text)) throw PluginError("About", err);
   // The host breaks the About text at its carriage return; a terminal needs a newline there.

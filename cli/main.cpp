@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "frame_allocator.h"
 #include "image_file.h"
+#include "solvane_version.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "param_listing.h"
+#include "plugin_location.h"
 #include "plugin_session.h"
 
 namespace solvane::cli {
@@ -36,7 +37,7 @@ int run_params(const std::vector<std::string>& args) {
   }
   if (!line.positionals.empty())
     throw UsageError("params: unexpected argument '" + line.positionals.front() + "'");
-  PluginSession session(line.value_or("--plugin", SOLVANE_DEFAULT_PLUGIN));
+  PluginSession session(plugin_path(line));
   session.apply(line.params);
   if (const PF_Err err = session.host().update_params_ui())
     throw PluginError("the user-interface update", err);

@@ -14,6 +14,7 @@
 #include "frame_pattern.h"
 #include "host_pixels.h"
 #include "image_file.h"
+#include "plugin_location.h"
 #include "plugin_session.h"
 #include "run_report.h"
 
@@ -145,7 +146,7 @@ int run_render(const std::vector<std::string>& args) {
     return EXIT_OK;
   }
   const RenderSettings settings = read_settings(line);
-  PluginSession session(line.value_or("--plugin", SOLVANE_DEFAULT_PLUGIN));
+  PluginSession session(plugin_path(line));
   session.apply(line.params);
   return settings.sequence() ? render_sequence(session, settings) : render_one(session, settings);
 }

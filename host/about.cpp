@@ -1,4 +1,5 @@
 #include "adapter.h"
+#include "solvane_version.h"
 #include "string_table.h"
 #include "suite_scope.h"
 
@@ -6,9 +7,9 @@ namespace solvane {
 
 namespace {
 
-// The version printed is the literal 1.0, not decoded from the version word.
-constexpr A_long kAboutMajor = 1;
-constexpr A_long kAboutMinor = 0;
+// Major and minor of the project version, as the host's About dialog shows them ("v1.0").
+constexpr A_long kAboutMajor = SOLVANE_VERSION_MAJOR;
+constexpr A_long kAboutMinor = SOLVANE_VERSION_MINOR;
 
 }  // namespace
 

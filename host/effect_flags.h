@@ -6,11 +6,21 @@
 
 #include "pf_effect.h"
 #include "pipl.h"
+#include "solvane_version.h"
 
 namespace solvane {
 
-// Version 1.0.0, development stage, build 0: the only bit set is the lowest of the major version.
-constexpr A_u_long kEffectVersion = 0x80000;
+// The host's packed version word: major in bits 19 and up, minor in 15 to 18, bug-fix release in
+// 11 to 14, then the stage (0: development) and the build number, both 0 here.
+constexpr A_u_long packed_version(A_u_long major, A_u_long minor, A_u_long patch) {
+  return major << 19 | minor << 15 | patch << 11;
+}
+static_assert(SOLVANE_VERSION_MAJOR < 0x2000 && SOLVANE_VERSION_MINOR < 16 &&
+                  SOLVANE_VERSION_PATCH < 16,
+              "the project version fits the host's version word");
+
+constexpr A_u_long kEffectVersion =
+    packed_version(SOLVANE_VERSION_MAJOR, SOLVANE_VERSION_MINOR, SOLVANE_VERSION_PATCH);
 
 // Render only the output extent; 16-bit frames; ask the host for PF_Cmd_UPDATE_PARAMS_UI so that
 // parameters that do not apply are shown disabled.
@@ -21,7 +31,8 @@ constexpr PF_OutFlags kEffectOutFlags =
 constexpr PF_OutFlags2 kEffectOutFlags2 =
     PF_OutFlag2_SUPPORTS_SMART_RENDER | PF_OutFlag2_FLOAT_COLOR_AWARE;
 
-static_assert(kEffectVersion == SOLVANE_PIPL_VERSION, "the PiPL announces the same version");
+static_assert(kEffectVersion == SOLVANE_PIPL_VERSION,
+              "the PiPL announces the project's version (resources/pipl.h)");
 static_assert(kEffectOutFlags == SOLVANE_PIPL_OUT_FLAGS, "the PiPL announces the same flags");
 static_assert(kEffectOutFlags2 == SOLVANE_PIPL_OUT_FLAGS2, "the PiPL announces the same flags");
 

@@ -19,7 +19,8 @@
 // Version of the effect interface the plug-in is written against: 13.15.
 #define SOLVANE_PIPL_INTERFACE_VERSION_MAJOR 13
 #define SOLVANE_PIPL_INTERFACE_VERSION_MINOR 15
-// Packed effect version 1.0.0, development stage, build 0: only bit 19 (major version 1).
+// Packed effect version 1.0.0, development stage, build 0: only bit 19 (major version 1). The
+// adapter checks it against the project version when it compiles (host/effect_flags.h).
 #define SOLVANE_PIPL_VERSION 0x80000
 #define SOLVANE_PIPL_INFO_FLAGS 0
 #define SOLVANE_PIPL_OUT_FLAGS 0x6000040
