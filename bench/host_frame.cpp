@@ -3,18 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "param_table.h"
+
 namespace solvane::bench {
 namespace {
-
-// Parameter positions in the host's parameter array (0 is the input layer).
-enum : A_long {
-  PARAM_IN_OUT = 2,
-  PARAM_INSIDE_THRESHOLD = 3,
-  PARAM_OUTSIDE_THRESHOLD = 4,
-  PARAM_INTERPOLATION_MODE = 9,
-  PARAM_BLUR_MODE = 11,
-  PARAM_BLUR_SIZE = 12,
-};
 
 constexpr PF_ChannelMask kAllChannels = 0xF;
 

@@ -72,10 +72,10 @@ CommandLine parse_command_line(const std::string& command, const std::vector<std
       line.help = true;
       continue;
     }
-    const ParamOption* param = with_params ? find_param_option(word.name) : nullptr;
+    const ParamRow* param = with_params ? find_param_option(word.name) : nullptr;
     const OptionSpec* option = find_spec(options, word.name);
     const bool takes_value =
-        param ? param->kind != OptionKind::FLAG : option && option->takes_value;
+        param ? param->type != PF_Param_CHECKBOX : option && option->takes_value;
     if (!param && !option)
       throw UsageError(command + ": unknown option '" + word.name + "' (see solvane " + command +
                        " --help)");

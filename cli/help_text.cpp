@@ -1,5 +1,7 @@
 // The help texts. Parameter names, ranges and defaults are not repeated here: they are the
 // plug-in's own, shown by `solvane params`.
+#include <strings.h>
+
 #include <string>
 
 #include "commands.h"
@@ -8,23 +10,32 @@
 namespace solvane::cli {
 namespace {
 
-std::string value_form(const ParamOption& option) {
-  switch (option.kind) {
-    case OptionKind::FLAG:
+std::string value_form(const ParamRow& option) {
+  switch (option.type) {
+    case PF_Param_CHECKBOX:
       return "";
-    case OptionKind::POPUP: {
-      std::string words;
-      for (const char* word : option.words)
-        if (word != nullptr) words += std::string(word) + "|";
-      return " " + words + "N";
-    }
-    case OptionKind::INTEGER:
+    case PF_Param_POPUP:
+      return std::string(" ") + option.words + "|N";
+    case PF_Param_SLIDER:
       return " N";
-    case OptionKind::FLOAT:
+    case PF_Param_FLOAT_SLIDER:
       return " F";
     default:
       return " RRGGBB";
   }
+}
+
+// Whether a popup's words are its choice names in lower case, so that help need not pair them.
+bool words_match_choices(const ParamRow& option) {
+  return ::strcasecmp(option.words, get_string(option.choices)) == 0;
+}
+
+// The host's names of a popup's choices: "No Blur", "Blur No Scale", "Blur".
+std::string quoted_choices(const ParamRow& option) {
+  std::string text = "\"";
+  for (const char* c = get_string(option.choices); *c != '\0'; ++c)
+    text += *c == '|' ? std::string("\", \"") : std::string(1, *c);
+  return text + "\"";
 }
 
 }  // namespace
@@ -90,12 +101,14 @@ const char* const kAboutHelp =
 
 std::string param_option_help() {
   std::string text;
-  for (const auto& option : kParamOptions)
+  for (const ParamRow& option : kParamRows)
     text += "  " + std::string(option.option) + value_form(option) + "\n";
-  return text +
-         "  Popups take a choice word or the choice number; colours are 8-bit hex;\n"
-         "  --blur-mode none|box|gaussian are the choices \"No Blur\", \"Blur No Scale\", "
-         "\"Blur\".\n";
+  text += "  Popups take a choice word or the choice number; colours are 8-bit hex;\n";
+  for (const ParamRow& option : kParamRows)
+    if (option.type == PF_Param_POPUP && !words_match_choices(option))
+      text += "  " + std::string(option.option) + " " + option.words + " are the choices " +
+              quoted_choices(option) + ".\n";
+  return text;
 }
 
 }  // namespace solvane::cli

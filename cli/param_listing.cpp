@@ -130,7 +130,7 @@ std::string human_ranges(const PF_ParamDef& def) {
 }
 
 std::string option_of(A_long index) {
-  for (const auto& row : kParamOptions)
+  for (const ParamRow& row : kParamRows)
     if (row.index == index) return row.option;
   return "";
 }

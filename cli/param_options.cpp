@@ -7,27 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "cli_error.h"
 
 namespace solvane::cli {
 
 namespace {
-
-PF_ParamType expected_type(OptionKind kind) {
-  switch (kind) {
-    case OptionKind::FLAG:
-      return PF_Param_CHECKBOX;
-    case OptionKind::POPUP:
-      return PF_Param_POPUP;
-    case OptionKind::INTEGER:
-      return PF_Param_SLIDER;
-    case OptionKind::FLOAT:
-      return PF_Param_FLOAT_SLIDER;
-    default:
-      return PF_Param_COLOR;
-  }
-}
 
 [[noreturn]] void reject(const ParamSetting& setting, const std::string& problem) {
   throw UsageError(std::string(setting.option->option) + ": " + problem);
@@ -77,11 +63,24 @@ void apply_float(const ParamSetting& setting, PF_ParamDef& def) {
   def.u.fs_d.value = value;
 }
 
+// The words of a "a|b|c" list, in order.
+std::vector<std::string> split_words(const char* list) {
+  std::vector<std::string> words(1);
+  for (const char* c = list; *c != '\0'; ++c) {
+    if (*c == '|')
+      words.emplace_back();
+    else
+      words.back() += *c;
+  }
+  return words;
+}
+
 // The 1-based choice a word or number names, or 0.
 long long choice_number(const ParamSetting& setting) {
-  const auto& words = setting.option->words;
-  for (size_t i = 0; i < words.size() && words[i] != nullptr; ++i)
-    if (::strcasecmp(words[i], setting.text.c_str()) == 0) return static_cast<long long>(i) + 1;
+  const std::vector<std::string> words = split_words(setting.option->words);
+  for (size_t i = 0; i < words.size(); ++i)
+    if (::strcasecmp(words[i].c_str(), setting.text.c_str()) == 0)
+      return static_cast<long long>(i) + 1;
   long long number = 0;
   return parse_long(setting.text, number) ? number : 0;
 }
@@ -120,41 +119,41 @@ void apply_color(const ParamSetting& setting, PF_ParamDef& def) {
 
 }  // namespace
 
-const ParamOption* find_param_option(const std::string& option) {
-  for (const auto& row : kParamOptions)
+const ParamRow* find_param_option(const std::string& option) {
+  for (const ParamRow& row : kParamRows)
     if (option == row.option) return &row;
   return nullptr;
 }
 
-std::string choice_words(const ParamOption& option) {
+std::string choice_words(const ParamRow& option) {
   std::string joined;
-  for (const char* word : option.words) {
-    if (word == nullptr) break;
-    joined += joined.empty() ? word : std::string(", ") + word;
-  }
+  for (const std::string& word : split_words(option.words))
+    joined += joined.empty() ? word : ", " + word;
   return joined;
 }
 
 void apply_param_setting(const ParamSetting& setting, PF_ParamDef& def) {
-  if (def.param_type != expected_type(setting.option->kind))
+  if (def.param_type != setting.option->type)
     reject(setting,
            "the plug-in registered " + quoted(def.name) + " with a type this option cannot set");
-  switch (setting.option->kind) {
-    case OptionKind::FLAG:
+  switch (setting.option->type) {
+    case PF_Param_CHECKBOX:
       def.u.bd.value = 1;
       break;
-    case OptionKind::POPUP:
+    case PF_Param_POPUP:
       apply_popup(setting, def);
       break;
-    case OptionKind::INTEGER:
+    case PF_Param_SLIDER:
       apply_integer(setting, def);
       break;
-    case OptionKind::FLOAT:
+    case PF_Param_FLOAT_SLIDER:
       apply_float(setting, def);
       break;
-    case OptionKind::COLOR:
+    case PF_Param_COLOR:
       apply_color(setting, def);
       break;
+    default:
+      reject(setting, "no value of this kind can be given on the command line");
   }
 }
 

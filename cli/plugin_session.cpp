@@ -10,12 +10,12 @@ namespace solvane::cli {
 namespace {
 
 // Makes def's value, as apply_param_setting left it, the host's current value.
-void hold_value(minihost::Host& host, A_long index, OptionKind kind, const PF_ParamDef& def) {
-  switch (kind) {
-    case OptionKind::FLOAT:
+void hold_value(minihost::Host& host, A_long index, PF_ParamType type, const PF_ParamDef& def) {
+  switch (type) {
+    case PF_Param_FLOAT_SLIDER:
       host.set_float(index, def.u.fs_d.value);
       break;
-    case OptionKind::COLOR:
+    case PF_Param_COLOR:
       host.set_color(index, def.u.cd.value);
       break;
     default:
@@ -47,7 +47,7 @@ void PluginSession::apply(const std::vector<ParamSetting>& settings) {
                        ": the plug-in registered no such parameter");
     PF_ParamDef def = host_->current(index);
     apply_param_setting(setting, def);
-    hold_value(*host_, index, setting.option->kind, def);
+    hold_value(*host_, index, setting.option->type, def);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "fuzz_input.h"
 #include "minihost.h"
+#include "param_table.h"
 
 namespace solvane {
 namespace fuzz {
@@ -94,8 +95,10 @@ Faults any_faults(FuzzInput& in) {
   Faults faults = no_faults();
   const std::uint8_t which = in.byte();
   if (which & 0x01) faults.fail_new_handle_at = static_cast<A_long>(1 + in.below(40));
-  if (which & 0x02) faults.checkout_errors[static_cast<A_long>(1 + in.below(12))] = kInjected;
-  if (which & 0x04) faults.checkin_errors[static_cast<A_long>(1 + in.below(12))] = kInjected;
+  if (which & 0x02)
+    faults.checkout_errors[static_cast<A_long>(1 + in.below(kParamRowCount))] = kInjected;
+  if (which & 0x04)
+    faults.checkin_errors[static_cast<A_long>(1 + in.below(kParamRowCount))] = kInjected;
   if (which & 0x08) {
     faults.missing_suites.insert(in.pick(kSuites));
     faults.missing_suites_succeed = in.flag();
@@ -140,7 +143,7 @@ std::string check(const char* command, PF_Err err, const CallReport& report) {
 }
 
 std::string set_param(Host& host, FuzzInput& in) {
-  const auto index = static_cast<A_long>(1 + in.below(12));
+  const auto index = static_cast<A_long>(1 + in.below(kParamRowCount));
   if (static_cast<std::size_t>(index) >= host.param_count()) return "";
   switch (host.registered(index).param_type) {
     case PF_Param_FLOAT_SLIDER:

@@ -62,7 +62,7 @@ class ParamOptionsTest : public ::testing::Test {
 
   // Applies option=text to the option's definition; returns the error text, or "" on success.
   std::string apply(const std::string& option, const std::string& text) {
-    const ParamOption* row = find_param_option(option);
+    const ParamRow* row = find_param_option(option);
     EXPECT_NE(row, nullptr) << option;
     try {
       apply_param_setting({row, text}, defs_.at(row->index));
@@ -157,7 +157,7 @@ TEST_F(ParamOptionsTest, OptionOfAnotherTypeThanRegisteredIsRefused) {
 }
 
 TEST(ParamOptionTable, EverySpellingFindsItsOwnRow) {
-  for (const ParamOption& row : kParamOptions) EXPECT_EQ(find_param_option(row.option), &row);
+  for (const ParamRow& row : kParamRows) EXPECT_EQ(find_param_option(row.option), &row);
   EXPECT_EQ(find_param_option("--in_out"), nullptr);
   EXPECT_EQ(choice_words(*find_param_option("--blur-mode")), "none, box, gaussian");
 }

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "minihost.h"
-#include "param_index.h"
+#include "param_table.h"
 #include "plugin_test.h"
 #include "test_layers.h"
 
@@ -167,11 +167,11 @@ class RenderSweep {
   void run() {
     ASSERT_EQ(host_.global_setup(), PF_Err_NONE);
     ASSERT_EQ(host_.params_setup(), PF_Err_NONE);
-    host_.set_int(P_IN_OUT, config_.in_out);
-    host_.set_int(P_INSIDE_THRESHOLD, 4);
-    host_.set_int(P_OUTSIDE_THRESHOLD, 6);
-    host_.set_int(P_BLUR_MODE, config_.blur ? 3 : 1);
-    host_.set_int(P_BLUR_SIZE, 2);
+    host_.set_int(PARAM_IN_OUT, config_.in_out);
+    host_.set_int(PARAM_INSIDE_THRESHOLD, 4);
+    host_.set_int(PARAM_OUTSIDE_THRESHOLD, 6);
+    host_.set_int(PARAM_BLUR_MODE, config_.blur ? 3 : 1);
+    host_.set_int(PARAM_BLUR_SIZE, 2);
 
     const RenderResult clean = render(Faults{});
     ASSERT_EQ(clean.err, PF_Err_NONE);

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "param_index.h"
+#include "param_table.h"
 #include "plugin_test.h"
 
 namespace solvane {
@@ -62,12 +62,12 @@ class LargeFrame : public PluginTest, public ::testing::WithParamInterface<A_u_l
   void SetUp() override {
     PluginTest::SetUp();
     set_up_effect();
-    host().set_int(P_IN_OUT, 3);
-    host().set_int(P_INSIDE_THRESHOLD, 30);
-    host().set_int(P_OUTSIDE_THRESHOLD, 40);
-    host().set_int(P_RENDER_MODE, 2);
-    host().set_int(P_BLUR_MODE, 3);
-    host().set_int(P_BLUR_SIZE, 4);
+    host().set_int(PARAM_IN_OUT, 3);
+    host().set_int(PARAM_INSIDE_THRESHOLD, 30);
+    host().set_int(PARAM_OUTSIDE_THRESHOLD, 40);
+    host().set_int(PARAM_RENDER_MODE, 2);
+    host().set_int(PARAM_BLUR_MODE, 3);
+    host().set_int(PARAM_BLUR_SIZE, 4);
   }
   minihost::RenderOptions options() const {
     minihost::RenderOptions o;

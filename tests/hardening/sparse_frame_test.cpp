@@ -22,7 +22,7 @@
 #include "handle_provider.h"
 #include "host_error.h"
 #include "host_image.h"
-#include "param_index.h"
+#include "param_table.h"
 #include "plugin_test.h"
 #include "test_layers.h"
 
@@ -102,12 +102,12 @@ class SparseFrame : public PluginTest, public ::testing::WithParamInterface<A_lo
     PluginTest::SetUp();
     set_up_effect();
     // Both sides and a blur, in the layer's own colours: every stage reads or writes the rows.
-    host().set_int(P_IN_OUT, 3);
-    host().set_int(P_INSIDE_THRESHOLD, 2);
-    host().set_int(P_OUTSIDE_THRESHOLD, 3);
-    host().set_int(P_RENDER_MODE, 2);
-    host().set_int(P_BLUR_MODE, 3);
-    host().set_int(P_BLUR_SIZE, 1);
+    host().set_int(PARAM_IN_OUT, 3);
+    host().set_int(PARAM_INSIDE_THRESHOLD, 2);
+    host().set_int(PARAM_OUTSIDE_THRESHOLD, 3);
+    host().set_int(PARAM_RENDER_MODE, 2);
+    host().set_int(PARAM_BLUR_MODE, 3);
+    host().set_int(PARAM_BLUR_SIZE, 1);
   }
 
   // The smart render alone, on images the test hands out.

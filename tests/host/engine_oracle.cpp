@@ -1,6 +1,6 @@
 #include "engine_oracle.h"
 
-#include "param_index.h"
+#include "param_table.h"
 
 namespace solvane {
 namespace test {
@@ -24,18 +24,18 @@ void shade_extent(PF_Err (*shade)(void*, A_long, A_long, P*, P*), GradationInfo&
 
 GradationInfo record_from(const minihost::Host& host) {
   GradationInfo info;
-  info.in_out = host.get_int(P_IN_OUT);
-  info.inside_threshold = host.get_int(P_INSIDE_THRESHOLD);
-  info.outside_threshold = host.get_int(P_OUTSIDE_THRESHOLD);
-  info.use_bg_color = host.get_int(P_USE_BG_COLOR) != 0;
-  info.render_mode = host.get_int(P_RENDER_MODE);
-  info.gradation_color = to_float(host.get_color(P_GRADATION_COLOR));
-  info.bg_color = to_float(host.get_color(P_BG_COLOR));
-  info.invert = host.get_int(P_INVERT) != 0;
-  info.interpolation = host.get_int(P_INTERPOLATION_MODE);
-  info.power = static_cast<float>(host.get_float(P_POWER));
-  info.blur_mode = host.get_int(P_BLUR_MODE);
-  info.blur_size = host.get_int(P_BLUR_SIZE);
+  info.in_out = host.get_int(PARAM_IN_OUT);
+  info.inside_threshold = host.get_int(PARAM_INSIDE_THRESHOLD);
+  info.outside_threshold = host.get_int(PARAM_OUTSIDE_THRESHOLD);
+  info.use_bg_color = host.get_int(PARAM_USE_BG_COLOR) != 0;
+  info.render_mode = host.get_int(PARAM_RENDER_MODE);
+  info.gradation_color = to_float(host.get_color(PARAM_GRADATION_COLOR));
+  info.bg_color = to_float(host.get_color(PARAM_BG_COLOR));
+  info.invert = host.get_int(PARAM_INVERT) != 0;
+  info.interpolation = host.get_int(PARAM_INTERPOLATION_MODE);
+  info.power = static_cast<float>(host.get_float(PARAM_POWER));
+  info.blur_mode = host.get_int(PARAM_BLUR_MODE);
+  info.blur_size = host.get_int(PARAM_BLUR_SIZE);
   return info;
 }
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "param_index.h"
+#include "param_table.h"
 #include "plugin_test.h"
 #include "test_layers.h"
 
@@ -35,14 +35,14 @@ std::unique_ptr<Host> effect_host(int variant) {
   auto host = std::make_unique<Host>(plugin_module());
   EXPECT_EQ(host->global_setup(), PF_Err_NONE);
   EXPECT_EQ(host->params_setup(), PF_Err_NONE);
-  host->set_int(P_IN_OUT, s.in_out);
-  host->set_int(P_INSIDE_THRESHOLD, s.inside);
-  host->set_int(P_OUTSIDE_THRESHOLD, s.outside);
-  host->set_int(P_RENDER_MODE, s.render_mode);
-  host->set_int(P_INTERPOLATION_MODE, s.interpolation);
-  host->set_float(P_POWER, 2.5);
-  host->set_int(P_BLUR_MODE, s.blur_mode);
-  host->set_int(P_BLUR_SIZE, s.blur_size);
+  host->set_int(PARAM_IN_OUT, s.in_out);
+  host->set_int(PARAM_INSIDE_THRESHOLD, s.inside);
+  host->set_int(PARAM_OUTSIDE_THRESHOLD, s.outside);
+  host->set_int(PARAM_RENDER_MODE, s.render_mode);
+  host->set_int(PARAM_INTERPOLATION_MODE, s.interpolation);
+  host->set_float(PARAM_POWER, 2.5);
+  host->set_int(PARAM_BLUR_MODE, s.blur_mode);
+  host->set_int(PARAM_BLUR_SIZE, s.blur_size);
   return host;
 }
 

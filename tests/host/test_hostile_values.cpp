@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine_oracle.h"
-#include "param_index.h"
+#include "param_table.h"
 #include "plugin_test.h"
 #include "test_layers.h"
 
@@ -32,8 +32,8 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Thresholds the small layers do not saturate, so that the ramp shows.
 void base_settings(Host& host) {
-  host.set_int(P_INSIDE_THRESHOLD, 6);
-  host.set_int(P_OUTSIDE_THRESHOLD, 9);
+  host.set_int(PARAM_INSIDE_THRESHOLD, 6);
+  host.set_int(PARAM_OUTSIDE_THRESHOLD, 9);
 }
 
 // Unwritten pixels show: NaN at 32 bits, 0xAB bytes otherwise.
@@ -150,137 +150,137 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Popups beyond their choices. "In/Out" without a side measures nothing: a flat map,
         // shaded with the layer's own coverage as "Inside" is.
-        ValueCase{"InOutZero", 8, kFull, [](Host& h) { h.set_int(P_IN_OUT, 0); },
+        ValueCase{"InOutZero", 8, kFull, [](Host& h) { h.set_int(PARAM_IN_OUT, 0); },
                   Outcome::flat_map},
-        ValueCase{"InOutSeven", 8, kFull, [](Host& h) { h.set_int(P_IN_OUT, 7); },
+        ValueCase{"InOutSeven", 8, kFull, [](Host& h) { h.set_int(PARAM_IN_OUT, 7); },
                   Outcome::flat_map},
         // Any other curve is no curve, as Linear; any other render mode white over black.
         ValueCase{"InterpolationNine", 16, kFull,
-                  [](Host& h) { h.set_int(P_INTERPOLATION_MODE, 9); }, Outcome::same_as,
-                  PF_Err_NONE, [](Host& h) { h.set_int(P_INTERPOLATION_MODE, 2); }},
+                  [](Host& h) { h.set_int(PARAM_INTERPOLATION_MODE, 9); }, Outcome::same_as,
+                  PF_Err_NONE, [](Host& h) { h.set_int(PARAM_INTERPOLATION_MODE, 2); }},
         ValueCase{"RenderModeMinusOne", 32, kFull,
                   [](Host& h) {
-                    h.set_int(P_RENDER_MODE, -1);
-                    h.set_int(P_USE_BG_COLOR, 1);
+                    h.set_int(PARAM_RENDER_MODE, -1);
+                    h.set_int(PARAM_USE_BG_COLOR, 1);
                   },
                   Outcome::same_as, PF_Err_NONE,
                   [](Host& h) {
-                    h.set_int(P_USE_BG_COLOR, 1);
-                    h.set_color(P_GRADATION_COLOR, {255, 255, 255, 255});
-                    h.set_color(P_BG_COLOR, {255, 0, 0, 0});
+                    h.set_int(PARAM_USE_BG_COLOR, 1);
+                    h.set_color(PARAM_GRADATION_COLOR, {255, 255, 255, 255});
+                    h.set_color(PARAM_BG_COLOR, {255, 0, 0, 0});
                   }},
         // A blur choice the engine does not know blurs nothing, as "No Blur".
         ValueCase{"BlurModeZero", 8, kFull,
                   [](Host& h) {
-                    h.set_int(P_BLUR_MODE, 0);
-                    h.set_int(P_BLUR_SIZE, 5);
+                    h.set_int(PARAM_BLUR_MODE, 0);
+                    h.set_int(PARAM_BLUR_SIZE, 5);
                   },
-                  Outcome::same_as, PF_Err_NONE, [](Host& h) { h.set_int(P_BLUR_SIZE, 5); }},
+                  Outcome::same_as, PF_Err_NONE, [](Host& h) { h.set_int(PARAM_BLUR_SIZE, 5); }},
         ValueCase{"BlurModeSix", 16, kFull,
                   [](Host& h) {
-                    h.set_int(P_BLUR_MODE, 6);
-                    h.set_int(P_BLUR_SIZE, 5);
+                    h.set_int(PARAM_BLUR_MODE, 6);
+                    h.set_int(PARAM_BLUR_SIZE, 5);
                   },
-                  Outcome::same_as, PF_Err_NONE, [](Host& h) { h.set_int(P_BLUR_SIZE, 5); }},
+                  Outcome::same_as, PF_Err_NONE, [](Host& h) { h.set_int(PARAM_BLUR_SIZE, 5); }},
         ValueCase{"BlurModeHundred", 32, kHalf,
                   [](Host& h) {
-                    h.set_int(P_BLUR_MODE, 100);
-                    h.set_int(P_BLUR_SIZE, 5);
+                    h.set_int(PARAM_BLUR_MODE, 100);
+                    h.set_int(PARAM_BLUR_SIZE, 5);
                   },
-                  Outcome::same_as, PF_Err_NONE, [](Host& h) { h.set_int(P_BLUR_SIZE, 5); }},
+                  Outcome::same_as, PF_Err_NONE, [](Host& h) { h.set_int(PARAM_BLUR_SIZE, 5); }},
         // Negative thresholds: every distance lies beyond them, so the ramp is flat.
         ValueCase{"NegativeInsideThreshold", 8, kFull,
-                  [](Host& h) { h.set_int(P_INSIDE_THRESHOLD, -5); }, Outcome::flat_map},
+                  [](Host& h) { h.set_int(PARAM_INSIDE_THRESHOLD, -5); }, Outcome::flat_map},
         ValueCase{"LowestThresholdConstant", 8, kFull,
                   [](Host& h) {
-                    h.set_int(P_INTERPOLATION_MODE, 1);
-                    h.set_int(P_INSIDE_THRESHOLD, INT_MIN);
+                    h.set_int(PARAM_INTERPOLATION_MODE, 1);
+                    h.set_int(PARAM_INSIDE_THRESHOLD, INT_MIN);
                   },
                   Outcome::flat_map},
         // "Blur Size" beyond 0..4096 counts as the nearest end; a negative size is no blur.
         ValueCase{"NegativeBlurSizeHalf", 8, kHalf,
                   [](Host& h) {
-                    h.set_int(P_BLUR_MODE, 2);
-                    h.set_int(P_BLUR_SIZE, -1);
+                    h.set_int(PARAM_BLUR_MODE, 2);
+                    h.set_int(PARAM_BLUR_SIZE, -1);
                   },
-                  Outcome::same_as, PF_Err_NONE, [](Host& h) { h.set_int(P_BLUR_MODE, 2); }},
+                  Outcome::same_as, PF_Err_NONE, [](Host& h) { h.set_int(PARAM_BLUR_MODE, 2); }},
         ValueCase{"NegativeBlurSizeGaussian", 16, kFull,
                   [](Host& h) {
-                    h.set_int(P_BLUR_MODE, 3);
-                    h.set_int(P_BLUR_SIZE, -7);
+                    h.set_int(PARAM_BLUR_MODE, 3);
+                    h.set_int(PARAM_BLUR_SIZE, -7);
                   },
-                  Outcome::same_as, PF_Err_NONE, [](Host& h) { h.set_int(P_BLUR_MODE, 3); }},
+                  Outcome::same_as, PF_Err_NONE, [](Host& h) { h.set_int(PARAM_BLUR_MODE, 3); }},
         ValueCase{"LowestBlurSize", 32, kHalf,
                   [](Host& h) {
-                    h.set_int(P_BLUR_MODE, 2);
-                    h.set_int(P_BLUR_SIZE, INT_MIN);
+                    h.set_int(PARAM_BLUR_MODE, 2);
+                    h.set_int(PARAM_BLUR_SIZE, INT_MIN);
                   },
-                  Outcome::same_as, PF_Err_NONE, [](Host& h) { h.set_int(P_BLUR_MODE, 2); }},
+                  Outcome::same_as, PF_Err_NONE, [](Host& h) { h.set_int(PARAM_BLUR_MODE, 2); }},
         ValueCase{"HighestBlurSize", 8, kFull,
                   [](Host& h) {
-                    h.set_int(P_BLUR_MODE, 2);
-                    h.set_int(P_BLUR_SIZE, INT_MAX);
+                    h.set_int(PARAM_BLUR_MODE, 2);
+                    h.set_int(PARAM_BLUR_SIZE, INT_MAX);
                   },
                   Outcome::same_as, PF_Err_NONE,
                   [](Host& h) {
-                    h.set_int(P_BLUR_MODE, 2);
-                    h.set_int(P_BLUR_SIZE, 4096);
+                    h.set_int(PARAM_BLUR_MODE, 2);
+                    h.set_int(PARAM_BLUR_SIZE, 4096);
                   }},
         // An enlarged preview scales the blur up; the radius stays within 4096 all the same.
         ValueCase{"EnlargedPreviewBlur", 8, PF_RationalScale{2, 1},
                   [](Host& h) {
-                    h.set_int(P_BLUR_MODE, 2);
-                    h.set_int(P_BLUR_SIZE, 4096);
+                    h.set_int(PARAM_BLUR_MODE, 2);
+                    h.set_int(PARAM_BLUR_SIZE, 4096);
                   },
                   Outcome::same_as, PF_Err_NONE,
                   [](Host& h) {
-                    h.set_int(P_BLUR_MODE, 2);
-                    h.set_int(P_BLUR_SIZE, 2048);
+                    h.set_int(PARAM_BLUR_MODE, 2);
+                    h.set_int(PARAM_BLUR_SIZE, 2048);
                   }},
         // The bilateral choice gives no weight beyond 15 pixels: a wider window renders the same
         // and costs no more.
         ValueCase{"BilateralAtTheLargestSize", 16, kFull,
                   [](Host& h) {
-                    h.set_int(P_BLUR_MODE, 5);
-                    h.set_int(P_BLUR_SIZE, 4096);
+                    h.set_int(PARAM_BLUR_MODE, 5);
+                    h.set_int(PARAM_BLUR_SIZE, 4096);
                   },
                   Outcome::same_as, PF_Err_NONE,
                   [](Host& h) {
-                    h.set_int(P_BLUR_MODE, 5);
-                    h.set_int(P_BLUR_SIZE, 15);
+                    h.set_int(PARAM_BLUR_MODE, 5);
+                    h.set_int(PARAM_BLUR_SIZE, 15);
                   }},
         // The median choice takes windows up to 5 on float ramps; the library refuses more.
         ValueCase{"MedianWindowOverFive", 8, kFull,
                   [](Host& h) {
-                    h.set_int(P_BLUR_MODE, 4);
-                    h.set_int(P_BLUR_SIZE, 3);
+                    h.set_int(PARAM_BLUR_MODE, 4);
+                    h.set_int(PARAM_BLUR_SIZE, 3);
                   },
                   Outcome::error, PF_Err_INTERNAL_STRUCT_DAMAGED},
         // "Power" beyond the float range is read as the infinity of its sign.
         ValueCase{"PowerBeyondFloat", 32, kFull,
                   [](Host& h) {
-                    h.set_int(P_INTERPOLATION_MODE, 4);
-                    h.set_float(P_POWER, 1e300);
+                    h.set_int(PARAM_INTERPOLATION_MODE, 4);
+                    h.set_float(PARAM_POWER, 1e300);
                   },
                   Outcome::same_as, PF_Err_NONE,
                   [](Host& h) {
-                    h.set_int(P_INTERPOLATION_MODE, 4);
-                    h.set_float(P_POWER, kInfinity);
+                    h.set_int(PARAM_INTERPOLATION_MODE, 4);
+                    h.set_float(PARAM_POWER, kInfinity);
                   }},
         ValueCase{"PowerBelowFloat", 8, kFull,
                   [](Host& h) {
-                    h.set_int(P_INTERPOLATION_MODE, 4);
-                    h.set_float(P_POWER, -1e300);
+                    h.set_int(PARAM_INTERPOLATION_MODE, 4);
+                    h.set_float(PARAM_POWER, -1e300);
                   },
                   Outcome::same_as, PF_Err_NONE,
                   [](Host& h) {
-                    h.set_int(P_INTERPOLATION_MODE, 4);
-                    h.set_float(P_POWER, -kInfinity);
+                    h.set_int(PARAM_INTERPOLATION_MODE, 4);
+                    h.set_float(PARAM_POWER, -kInfinity);
                   }},
         ValueCase{"PowerNotANumber", 16, kFull,
                   [](Host& h) {
-                    h.set_int(P_INTERPOLATION_MODE, 4);
-                    h.set_float(P_POWER, std::nan(""));
+                    h.set_int(PARAM_INTERPOLATION_MODE, 4);
+                    h.set_float(PARAM_POWER, std::nan(""));
                   },
                   Outcome::engine_own},
         // Downsample factors that give no full-resolution size are refused.
@@ -302,8 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Outcome::error, PF_Err_INTERNAL_STRUCT_DAMAGED},
         // Factors not of the form 1/n measure on the size they give.
         ValueCase{"EnlargedPreview", 16, PF_RationalScale{2, 1}, [](Host&) {}, Outcome::engine_own},
-        ValueCase{"TwoThirds", 32, PF_RationalScale{2, 3}, [](Host& h) { h.set_int(P_IN_OUT, 3); },
-                  Outcome::engine_own}),
+        ValueCase{"TwoThirds", 32, PF_RationalScale{2, 3},
+                  [](Host& h) { h.set_int(PARAM_IN_OUT, 3); }, Outcome::engine_own}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -323,7 +323,7 @@ class HostilePixelTest : public PluginTest {
 TEST_F(HostilePixelTest, NonFiniteFloatPixelsChangeOnlyThemselves) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  host().set_int(P_RENDER_MODE, 2);  // the layer's colours are shaded
+  host().set_int(PARAM_RENDER_MODE, 2);  // the layer's colours are shaded
   const Image clean = make_layer(32, kWidth, kHeight);
   Image hostile = clean;
   std::vector<std::pair<A_long, A_long>> changed;
@@ -391,7 +391,7 @@ struct Records {
     for (std::size_t i = 0; i < host.param_count(); ++i) {
       params.push_back(host.current(static_cast<A_long>(i)));
     }
-    params[P_INPUT].u.ld = in_world;
+    params[PARAM_INPUT].u.ld = in_world;
     for (auto& param : params) param_pointers.push_back(&param);
     param_list = param_pointers.data();
   }
@@ -665,7 +665,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"PlainRenderWithoutParams", PF_Cmd_RENDER,
                                  [](Records& r) { r.param_list = nullptr; }, keep_in_data, kBad},
                       RecordCase{"PlainRenderWithoutTheLayer", PF_Cmd_RENDER,
-                                 [](Records& r) { r.param_pointers[P_INPUT] = nullptr; },
+                                 [](Records& r) { r.param_pointers[PARAM_INPUT] = nullptr; },
                                  keep_in_data, kBad},
                       RecordCase{"PlainRenderWithoutOutput", PF_Cmd_RENDER,
                                  [](Records& r) { r.output_arg = nullptr; }, keep_in_data, kBad},

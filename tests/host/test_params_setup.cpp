@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "param_index.h"
+#include "param_table.h"
 #include "plugin_test.h"
 
 namespace solvane {
@@ -22,24 +22,24 @@ struct Common {
 };
 
 const Common kCommon[] = {
-    {P_INVERT, PF_Param_CHECKBOX, "Invert", 0},
-    {P_IN_OUT, PF_Param_POPUP, "In/Out", 0},
-    {P_INSIDE_THRESHOLD, PF_Param_SLIDER, "Inside Threshold", 0},
-    {P_OUTSIDE_THRESHOLD, PF_Param_SLIDER, "Outside Threshold", 0},
-    {P_RENDER_MODE, PF_Param_POPUP, "Render Mode", 0},
-    {P_USE_BG_COLOR, PF_Param_CHECKBOX, "Use Background Color", 0},
-    {P_GRADATION_COLOR, PF_Param_COLOR, "Gradation Color", 0},
-    {P_BG_COLOR, PF_Param_COLOR, "BG Color ", 0},
-    {P_INTERPOLATION_MODE, PF_Param_POPUP, "Interpolation Mode", 0},
-    {P_POWER, PF_Param_FLOAT_SLIDER, "Power", PF_ParamFlag_START_COLLAPSED},
-    {P_BLUR_MODE, PF_Param_POPUP, "Blur Mode", 0},
-    {P_BLUR_SIZE, PF_Param_SLIDER, "Blur Size", PF_ParamFlag_START_COLLAPSED},
+    {PARAM_INVERT, PF_Param_CHECKBOX, "Invert", 0},
+    {PARAM_IN_OUT, PF_Param_POPUP, "In/Out", 0},
+    {PARAM_INSIDE_THRESHOLD, PF_Param_SLIDER, "Inside Threshold", 0},
+    {PARAM_OUTSIDE_THRESHOLD, PF_Param_SLIDER, "Outside Threshold", 0},
+    {PARAM_RENDER_MODE, PF_Param_POPUP, "Render Mode", 0},
+    {PARAM_USE_BG_COLOR, PF_Param_CHECKBOX, "Use Background Color", 0},
+    {PARAM_GRADATION_COLOR, PF_Param_COLOR, "Gradation Color", 0},
+    {PARAM_BG_COLOR, PF_Param_COLOR, "BG Color ", 0},
+    {PARAM_INTERPOLATION_MODE, PF_Param_POPUP, "Interpolation Mode", 0},
+    {PARAM_POWER, PF_Param_FLOAT_SLIDER, "Power", PF_ParamFlag_START_COLLAPSED},
+    {PARAM_BLUR_MODE, PF_Param_POPUP, "Blur Mode", 0},
+    {PARAM_BLUR_SIZE, PF_Param_SLIDER, "Blur Size", PF_ParamFlag_START_COLLAPSED},
 };
 
 TEST_F(ParamsSetupTest, RegistersTwelveParametersInOrderAndCountsTheInput) {
   set_up_effect();
-  EXPECT_EQ(host().last_out_data().num_params, P_COUNT);
-  ASSERT_EQ(host().param_count(), static_cast<std::size_t>(P_COUNT));
+  EXPECT_EQ(host().last_out_data().num_params, PARAM_COUNT);
+  ASSERT_EQ(host().param_count(), static_cast<std::size_t>(PARAM_COUNT));
   const auto registrations = host().last_report().of(Callback::add_param);
   ASSERT_EQ(registrations.size(), 12u);
   for (const Common& c : kCommon) {
@@ -65,9 +65,9 @@ struct Slider {
 TEST_F(ParamsSetupTest, SlidersHaveTheirRangesAndDefaults) {
   set_up_effect();
   const Slider kSliders[] = {
-      {P_INSIDE_THRESHOLD, 0, 1000, 0, 512, 128},
-      {P_OUTSIDE_THRESHOLD, 0, 1000, 0, 512, 128},
-      {P_BLUR_SIZE, 0, 4096, 0, 500, 0},
+      {PARAM_INSIDE_THRESHOLD, 0, 1000, 0, 512, 128},
+      {PARAM_OUTSIDE_THRESHOLD, 0, 1000, 0, 512, 128},
+      {PARAM_BLUR_SIZE, 0, 4096, 0, 500, 0},
   };
   for (const Slider& s : kSliders) {
     SCOPED_TRACE(s.index);
@@ -85,7 +85,7 @@ TEST_F(ParamsSetupTest, SlidersHaveTheirRangesAndDefaults) {
 
 TEST_F(ParamsSetupTest, PowerIsAFloatSliderWithTwoDecimals) {
   set_up_effect();
-  const PF_FloatSliderDef& fs = host().registered(P_POWER).u.fs_d;
+  const PF_FloatSliderDef& fs = host().registered(PARAM_POWER).u.fs_d;
   EXPECT_EQ(fs.value, 1.0);
   EXPECT_EQ(fs.phase, 0.0);
   EXPECT_STREQ(fs.value_desc, "");
@@ -112,10 +112,10 @@ struct Popup {
 TEST_F(ParamsSetupTest, PopupsHaveTheirChoicesAndDefaults) {
   set_up_effect();
   const Popup kPopups[] = {
-      {P_IN_OUT, 3, 1, {"Inside", "Outside", "Both"}},
-      {P_RENDER_MODE, 2, 1, {"RGB", "Layer"}},
-      {P_INTERPOLATION_MODE, 4, 2, {"Constant", "Linear", "Sphere", "Power"}},
-      {P_BLUR_MODE, 3, 1, {"No Blur", "Blur No Scale", "Blur"}},
+      {PARAM_IN_OUT, 3, 1, {"Inside", "Outside", "Both"}},
+      {PARAM_RENDER_MODE, 2, 1, {"RGB", "Layer"}},
+      {PARAM_INTERPOLATION_MODE, 4, 2, {"Constant", "Linear", "Sphere", "Power"}},
+      {PARAM_BLUR_MODE, 3, 1, {"No Blur", "Blur No Scale", "Blur"}},
   };
   for (const Popup& p : kPopups) {
     SCOPED_TRACE(p.index);
@@ -129,7 +129,7 @@ TEST_F(ParamsSetupTest, PopupsHaveTheirChoicesAndDefaults) {
 
 TEST_F(ParamsSetupTest, CheckboxesAndColoursHaveTheirDefaults) {
   set_up_effect();
-  for (A_long index : {P_INVERT, P_USE_BG_COLOR}) {
+  for (A_long index : {PARAM_INVERT, PARAM_USE_BG_COLOR}) {
     const PF_CheckBoxDef& bd = host().registered(index).u.bd;
     EXPECT_EQ(bd.value, 0);
     EXPECT_EQ(bd.dephault, 0);
@@ -140,7 +140,7 @@ TEST_F(ParamsSetupTest, CheckboxesAndColoursHaveTheirDefaults) {
     PF_Pixel value;
   };
   for (const Colour& c :
-       {Colour{P_GRADATION_COLOR, {255, 255, 0, 0}}, Colour{P_BG_COLOR, {255, 0, 0, 0}}}) {
+       {Colour{PARAM_GRADATION_COLOR, {255, 255, 0, 0}}, Colour{PARAM_BG_COLOR, {255, 0, 0, 0}}}) {
     SCOPED_TRACE(c.index);
     const PF_ColorDef& cd = host().registered(c.index).u.cd;
     EXPECT_EQ(std::memcmp(&cd.value, &c.value, sizeof c.value), 0);

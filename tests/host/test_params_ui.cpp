@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "param_index.h"
+#include "param_table.h"
 #include "plugin_test.h"
 
 namespace solvane {
@@ -14,10 +14,15 @@ namespace {
 using minihost::Callback;
 using minihost::CallFault;
 
-constexpr A_long kDependents[] = {
-    P_INSIDE_THRESHOLD, P_OUTSIDE_THRESHOLD, P_GRADATION_COLOR, P_BG_COLOR, P_POWER, P_BLUR_SIZE};
+constexpr A_long kDependents[] = {PARAM_INSIDE_THRESHOLD,
+                                  PARAM_OUTSIDE_THRESHOLD,
+                                  PARAM_GRADATION_COLOR,
+                                  PARAM_BG_COLOR,
+                                  PARAM_POWER,
+                                  PARAM_BLUR_SIZE};
 constexpr A_long kControls[] = {
-    P_INVERT, P_IN_OUT, P_RENDER_MODE, P_USE_BG_COLOR, P_INTERPOLATION_MODE, P_BLUR_MODE};
+    PARAM_INVERT,   PARAM_IN_OUT, PARAM_RENDER_MODE, PARAM_USE_BG_COLOR, PARAM_INTERPOLATION_MODE,
+    PARAM_BLUR_MODE};
 
 class ParamsUiTest : public PluginTest {
  protected:
@@ -49,20 +54,20 @@ class UiRuleTest : public ParamsUiTest, public ::testing::WithParamInterface<Rul
 
 TEST_P(UiRuleTest, DisablesWhatTheChoicesMakeIrrelevant) {
   const RuleCase& c = GetParam();
-  host().set_int(P_INTERPOLATION_MODE, c.interpolation);
-  host().set_int(P_IN_OUT, c.in_out);
-  host().set_int(P_RENDER_MODE, c.render_mode);
-  host().set_int(P_USE_BG_COLOR, c.use_bg);
-  host().set_int(P_BLUR_MODE, c.blur_mode);
+  host().set_int(PARAM_INTERPOLATION_MODE, c.interpolation);
+  host().set_int(PARAM_IN_OUT, c.in_out);
+  host().set_int(PARAM_RENDER_MODE, c.render_mode);
+  host().set_int(PARAM_USE_BG_COLOR, c.use_bg);
+  host().set_int(PARAM_BLUR_MODE, c.blur_mode);
 
   ASSERT_EQ(host().update_params_ui(), PF_Err_NONE);
 
-  const std::map<A_long, bool> expected = {{P_POWER, c.power_off},
-                                           {P_OUTSIDE_THRESHOLD, c.outside_off},
-                                           {P_INSIDE_THRESHOLD, c.inside_off},
-                                           {P_GRADATION_COLOR, c.gradation_off},
-                                           {P_BG_COLOR, c.bg_off},
-                                           {P_BLUR_SIZE, c.blur_size_off}};
+  const std::map<A_long, bool> expected = {{PARAM_POWER, c.power_off},
+                                           {PARAM_OUTSIDE_THRESHOLD, c.outside_off},
+                                           {PARAM_INSIDE_THRESHOLD, c.inside_off},
+                                           {PARAM_GRADATION_COLOR, c.gradation_off},
+                                           {PARAM_BG_COLOR, c.bg_off},
+                                           {PARAM_BLUR_SIZE, c.blur_size_off}};
   EXPECT_EQ(disabled(), expected);
   expect_controls_enabled();
   const minihost::CallReport report = host().last_report();
@@ -91,20 +96,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ParamsUiTest, ChangedChoicesEnableWhatAnEarlierCallDisabled) {
-  host().set_int(P_IN_OUT, 2);
+  host().set_int(PARAM_IN_OUT, 2);
   ASSERT_EQ(host().update_params_ui(), PF_Err_NONE);
-  ASSERT_EQ(host().ui_flags(P_INSIDE_THRESHOLD), PF_PUI_DISABLED);
-  ASSERT_EQ(host().ui_flags(P_POWER), PF_PUI_DISABLED);
-  ASSERT_EQ(host().ui_flags(P_BLUR_SIZE), PF_PUI_DISABLED);
+  ASSERT_EQ(host().ui_flags(PARAM_INSIDE_THRESHOLD), PF_PUI_DISABLED);
+  ASSERT_EQ(host().ui_flags(PARAM_POWER), PF_PUI_DISABLED);
+  ASSERT_EQ(host().ui_flags(PARAM_BLUR_SIZE), PF_PUI_DISABLED);
 
-  host().set_int(P_IN_OUT, 3);
-  host().set_int(P_INTERPOLATION_MODE, 4);
-  host().set_int(P_BLUR_MODE, 3);
+  host().set_int(PARAM_IN_OUT, 3);
+  host().set_int(PARAM_INTERPOLATION_MODE, 4);
+  host().set_int(PARAM_BLUR_MODE, 3);
   ASSERT_EQ(host().update_params_ui(), PF_Err_NONE);
-  EXPECT_EQ(host().ui_flags(P_INSIDE_THRESHOLD), 0);
-  EXPECT_EQ(host().ui_flags(P_OUTSIDE_THRESHOLD), 0);
-  EXPECT_EQ(host().ui_flags(P_POWER), 0);
-  EXPECT_EQ(host().ui_flags(P_BLUR_SIZE), 0);
+  EXPECT_EQ(host().ui_flags(PARAM_INSIDE_THRESHOLD), 0);
+  EXPECT_EQ(host().ui_flags(PARAM_OUTSIDE_THRESHOLD), 0);
+  EXPECT_EQ(host().ui_flags(PARAM_POWER), 0);
+  EXPECT_EQ(host().ui_flags(PARAM_BLUR_SIZE), 0);
 }
 
 TEST_F(ParamsUiTest, AsksForTheEffectUnderTheRegisteredPluginId) {
@@ -134,11 +139,11 @@ TEST_P(UiPrologueTest, StopsBeforeTheRules) {
   const PrologueCase& c = GetParam();
   ASSERT_EQ(host().update_params_ui(), PF_Err_NONE);
   const std::map<A_long, bool> before = disabled();
-  host().set_int(P_INTERPOLATION_MODE, 4);  // a full update would change every dependent
-  host().set_int(P_IN_OUT, 2);
-  host().set_int(P_RENDER_MODE, 2);
-  host().set_int(P_USE_BG_COLOR, 1);
-  host().set_int(P_BLUR_MODE, 2);
+  host().set_int(PARAM_INTERPOLATION_MODE, 4);  // a full update would change every dependent
+  host().set_int(PARAM_IN_OUT, 2);
+  host().set_int(PARAM_RENDER_MODE, 2);
+  host().set_int(PARAM_USE_BG_COLOR, 1);
+  host().set_int(PARAM_BLUR_MODE, 2);
   host().faults.*(c.fault) = c.value;
 
   EXPECT_EQ(host().update_params_ui(), c.expected);
@@ -164,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ParamsUiTest, FailedReadOfTheFirstControlChangesNothing) {
-  host().faults.checkout_errors = {{P_INTERPOLATION_MODE, 0x61}};
-  host().set_int(P_IN_OUT, 2);
+  host().faults.checkout_errors = {{PARAM_INTERPOLATION_MODE, 0x61}};
+  host().set_int(PARAM_IN_OUT, 2);
   EXPECT_EQ(host().update_params_ui(), 0x61);
   for (A_long index : kDependents) EXPECT_EQ(host().ui_flags(index), 0) << "parameter " << index;
   EXPECT_EQ(host().last_report().count(Callback::checkin_param), 1u);
@@ -175,19 +180,19 @@ TEST_F(ParamsUiTest, FailedReadOfTheFirstControlChangesNothing) {
 // dependents keep the state of the previous update.
 TEST_F(ParamsUiTest, FailedCheckinStopsTheRemainingRules) {
   ASSERT_EQ(host().update_params_ui(), PF_Err_NONE);
-  ASSERT_EQ(host().ui_flags(P_GRADATION_COLOR), 0);
-  ASSERT_EQ(host().ui_flags(P_BLUR_SIZE), PF_PUI_DISABLED);
-  host().faults.checkin_errors = {{P_RENDER_MODE, 0x62}};
-  host().set_int(P_IN_OUT, 2);
-  host().set_int(P_RENDER_MODE, 2);
-  host().set_int(P_BLUR_MODE, 2);
+  ASSERT_EQ(host().ui_flags(PARAM_GRADATION_COLOR), 0);
+  ASSERT_EQ(host().ui_flags(PARAM_BLUR_SIZE), PF_PUI_DISABLED);
+  host().faults.checkin_errors = {{PARAM_RENDER_MODE, 0x62}};
+  host().set_int(PARAM_IN_OUT, 2);
+  host().set_int(PARAM_RENDER_MODE, 2);
+  host().set_int(PARAM_BLUR_MODE, 2);
 
   EXPECT_EQ(host().update_params_ui(), 0x62);
 
-  EXPECT_EQ(host().ui_flags(P_INSIDE_THRESHOLD), PF_PUI_DISABLED);
-  EXPECT_EQ(host().ui_flags(P_OUTSIDE_THRESHOLD), 0);
-  EXPECT_EQ(host().ui_flags(P_GRADATION_COLOR), 0);
-  EXPECT_EQ(host().ui_flags(P_BLUR_SIZE), PF_PUI_DISABLED);
+  EXPECT_EQ(host().ui_flags(PARAM_INSIDE_THRESHOLD), PF_PUI_DISABLED);
+  EXPECT_EQ(host().ui_flags(PARAM_OUTSIDE_THRESHOLD), 0);
+  EXPECT_EQ(host().ui_flags(PARAM_GRADATION_COLOR), 0);
+  EXPECT_EQ(host().ui_flags(PARAM_BLUR_SIZE), PF_PUI_DISABLED);
 }
 
 // A refused redraw is not reported and does not stop the other rules.
@@ -195,8 +200,8 @@ TEST_F(ParamsUiTest, RefusedUpdateDoesNotStopTheRules) {
   host().faults.update_param_ui = {1, 0x63};
   EXPECT_EQ(host().update_params_ui(), PF_Err_NONE);
   EXPECT_EQ(host().last_report().count(Callback::update_param_ui), 6u);
-  EXPECT_EQ(host().ui_flags(P_POWER), 0);  // the refused one
-  EXPECT_EQ(host().ui_flags(P_OUTSIDE_THRESHOLD), PF_PUI_DISABLED);
+  EXPECT_EQ(host().ui_flags(PARAM_POWER), 0);  // the refused one
+  EXPECT_EQ(host().ui_flags(PARAM_OUTSIDE_THRESHOLD), PF_PUI_DISABLED);
 }
 
 class UiMissingSuiteTest : public ParamsUiTest,

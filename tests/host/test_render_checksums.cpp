@@ -13,7 +13,7 @@
 #include <ostream>
 #include <string>
 
-#include "param_index.h"
+#include "param_table.h"
 #include "plugin_test.h"
 #include "test_layers.h"
 
@@ -71,21 +71,21 @@ std::string hex(std::uint64_t value) {
 }
 
 void apply_look(minihost::Host& host, Look look) {
-  host.set_int(P_INVERT, look == Look::layer_inverted ? 1 : 0);
-  host.set_int(P_RENDER_MODE, look == Look::layer_inverted ? 2 : 1);
-  host.set_int(P_USE_BG_COLOR, look == Look::background ? 1 : 0);
-  host.set_color(P_GRADATION_COLOR, {255, 240, 120, 30});
-  host.set_color(P_BG_COLOR, {255, 20, 40, 90});
+  host.set_int(PARAM_INVERT, look == Look::layer_inverted ? 1 : 0);
+  host.set_int(PARAM_RENDER_MODE, look == Look::layer_inverted ? 2 : 1);
+  host.set_int(PARAM_USE_BG_COLOR, look == Look::background ? 1 : 0);
+  host.set_color(PARAM_GRADATION_COLOR, {255, 240, 120, 30});
+  host.set_color(PARAM_BG_COLOR, {255, 20, 40, 90});
 }
 
 void apply_case(minihost::Host& host, const ChecksumCase& c) {
-  host.set_int(P_IN_OUT, c.in_out);
-  host.set_int(P_INSIDE_THRESHOLD, c.inside_threshold);
-  host.set_int(P_OUTSIDE_THRESHOLD, c.outside_threshold);
-  host.set_int(P_INTERPOLATION_MODE, c.interpolation);
-  host.set_float(P_POWER, 2.5);
-  host.set_int(P_BLUR_MODE, c.blur_mode);
-  host.set_int(P_BLUR_SIZE, c.blur_size);
+  host.set_int(PARAM_IN_OUT, c.in_out);
+  host.set_int(PARAM_INSIDE_THRESHOLD, c.inside_threshold);
+  host.set_int(PARAM_OUTSIDE_THRESHOLD, c.outside_threshold);
+  host.set_int(PARAM_INTERPOLATION_MODE, c.interpolation);
+  host.set_float(PARAM_POWER, 2.5);
+  host.set_int(PARAM_BLUR_MODE, c.blur_mode);
+  host.set_int(PARAM_BLUR_SIZE, c.blur_size);
   apply_look(host, c.look);
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine_oracle.h"
-#include "param_index.h"
+#include "param_table.h"
 #include "plugin_test.h"
 #include "test_layers.h"
 
@@ -56,8 +56,8 @@ class SmartRenderTest : public PluginTest {
     PluginTest::SetUp();
     set_up_effect();
     // Thresholds that the small layers do not saturate, so that the ramp shows.
-    host().set_int(P_INSIDE_THRESHOLD, 6);
-    host().set_int(P_OUTSIDE_THRESHOLD, 9);
+    host().set_int(PARAM_INSIDE_THRESHOLD, 6);
+    host().set_int(PARAM_OUTSIDE_THRESHOLD, 9);
   }
   RenderOptions options() const {
     RenderOptions o;
@@ -112,72 +112,73 @@ INSTANTIATE_TEST_SUITE_P(
                                  RenderPath::smart,
                                  {1, 1},
                                  [](H& h) {
-                                   h.set_int(P_IN_OUT, 3);
-                                   h.set_int(P_BLUR_MODE, 3);
-                                   h.set_int(P_BLUR_SIZE, 4);
+                                   h.set_int(PARAM_IN_OUT, 3);
+                                   h.set_int(PARAM_BLUR_MODE, 3);
+                                   h.set_int(PARAM_BLUR_SIZE, 4);
                                  }},
                       EngineCase{"OutsideLayerModeWithBackground32",
                                  32,
                                  RenderPath::smart,
                                  {1, 1},
                                  [](H& h) {
-                                   h.set_int(P_IN_OUT, 2);
-                                   h.set_int(P_RENDER_MODE, 2);
-                                   h.set_int(P_USE_BG_COLOR, 1);
-                                   h.set_color(P_BG_COLOR, {255, 10, 200, 90});
+                                   h.set_int(PARAM_IN_OUT, 2);
+                                   h.set_int(PARAM_RENDER_MODE, 2);
+                                   h.set_int(PARAM_USE_BG_COLOR, 1);
+                                   h.set_color(PARAM_BG_COLOR, {255, 10, 200, 90});
                                  }},
                       EngineCase{"PowerInvertHalf8",
                                  8,
                                  RenderPath::smart,
                                  {1, 2},
                                  [](H& h) {
-                                   h.set_int(P_INTERPOLATION_MODE, 4);
-                                   h.set_float(P_POWER, 0.1);  // read as the float nearest to 0.1
-                                   h.set_int(P_INVERT, 1);
-                                   h.set_color(P_GRADATION_COLOR, {255, 30, 60, 250});
+                                   h.set_int(PARAM_INTERPOLATION_MODE, 4);
+                                   h.set_float(PARAM_POWER,
+                                               0.1);  // read as the float nearest to 0.1
+                                   h.set_int(PARAM_INVERT, 1);
+                                   h.set_color(PARAM_GRADATION_COLOR, {255, 30, 60, 250});
                                  }},
                       EngineCase{"SphereBoxBlurHalf32",
                                  32,
                                  RenderPath::smart,
                                  {1, 2},
                                  [](H& h) {
-                                   h.set_int(P_INTERPOLATION_MODE, 3);
-                                   h.set_int(P_BLUR_MODE, 2);
-                                   h.set_int(P_BLUR_SIZE, 6);
+                                   h.set_int(PARAM_INTERPOLATION_MODE, 3);
+                                   h.set_int(PARAM_BLUR_MODE, 2);
+                                   h.set_int(PARAM_BLUR_SIZE, 6);
                                  }},
                       EngineCase{"ConstantBoth16",
                                  16,
                                  RenderPath::smart,
                                  {1, 1},
                                  [](H& h) {
-                                   h.set_int(P_INTERPOLATION_MODE, 1);
-                                   h.set_int(P_IN_OUT, 3);
+                                   h.set_int(PARAM_INTERPOLATION_MODE, 1);
+                                   h.set_int(PARAM_IN_OUT, 3);
                                  }},
                       EngineCase{"CheckboxesTwoAndMinusOneReadAsOn8",
                                  8,
                                  RenderPath::smart,
                                  {1, 1},
                                  [](H& h) {
-                                   h.set_int(P_INVERT, 2);
-                                   h.set_int(P_USE_BG_COLOR, -1);
-                                   h.set_color(P_BG_COLOR, {255, 0, 128, 255});
+                                   h.set_int(PARAM_INVERT, 2);
+                                   h.set_int(PARAM_USE_BG_COLOR, -1);
+                                   h.set_color(PARAM_BG_COLOR, {255, 0, 128, 255});
                                  }},
                       EngineCase{"Plain8",
                                  8,
                                  RenderPath::plain,
                                  {1, 1},
                                  [](H& h) {
-                                   h.set_int(P_IN_OUT, 3);
-                                   h.set_int(P_USE_BG_COLOR, 1);
+                                   h.set_int(PARAM_IN_OUT, 3);
+                                   h.set_int(PARAM_USE_BG_COLOR, 1);
                                  }},
                       EngineCase{"PlainHalf16",
                                  16,
                                  RenderPath::plain,
                                  {1, 2},
                                  [](H& h) {
-                                   h.set_int(P_IN_OUT, 2);
-                                   h.set_int(P_BLUR_MODE, 3);
-                                   h.set_int(P_BLUR_SIZE, 5);
+                                   h.set_int(PARAM_IN_OUT, 2);
+                                   h.set_int(PARAM_BLUR_MODE, 3);
+                                   h.set_int(PARAM_BLUR_SIZE, 5);
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -276,9 +277,9 @@ GradationInfo partial_record(const minihost::Host& host, int n) {
 
 TEST_P(ParamPhaseTest, KeepsTheFirstErrorAndChecksEverythingIn) {
   const PhaseCase& c = GetParam();
-  host().set_int(P_IN_OUT, 3);
-  host().set_int(P_BLUR_MODE, 2);
-  host().set_int(P_BLUR_SIZE, 3);
+  host().set_int(PARAM_IN_OUT, 3);
+  host().set_int(PARAM_BLUR_MODE, 2);
+  host().set_int(PARAM_BLUR_SIZE, 3);
   host().faults.checkout_errors = c.checkout_errors;
   host().faults.checkin_errors = c.checkin_errors;
   const Image input = make_layer(32, kWidth, kHeight);
@@ -303,20 +304,24 @@ const std::vector<A_long> kReadOrder = {2, 3, 4, 6, 5, 7, 8, 1, 9, 10, 11, 12};
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParamPhaseTest,
     ::testing::Values(
-        PhaseCase{
-            "RenderModeCheckoutFails", {{P_RENDER_MODE, 0x1001}}, {}, 0x1001, {2, 3, 4, 6, 5}, 4},
-        PhaseCase{"FirstCheckoutFails", {{P_IN_OUT, 0x1002}}, {}, 0x1002, {2}, 0},
-        PhaseCase{"LastCheckoutFails", {{P_BLUR_SIZE, 0x1003}}, {}, 0x1003, kReadOrder, 11},
-        PhaseCase{"CheckinFails", {}, {{P_INSIDE_THRESHOLD, 0x1004}}, 0x1004, {2, 3}, 2},
+        PhaseCase{"RenderModeCheckoutFails",
+                  {{PARAM_RENDER_MODE, 0x1001}},
+                  {},
+                  0x1001,
+                  {2, 3, 4, 6, 5},
+                  4},
+        PhaseCase{"FirstCheckoutFails", {{PARAM_IN_OUT, 0x1002}}, {}, 0x1002, {2}, 0},
+        PhaseCase{"LastCheckoutFails", {{PARAM_BLUR_SIZE, 0x1003}}, {}, 0x1003, kReadOrder, 11},
+        PhaseCase{"CheckinFails", {}, {{PARAM_INSIDE_THRESHOLD, 0x1004}}, 0x1004, {2, 3}, 2},
         PhaseCase{"EarlierCheckoutErrorWins",
-                  {{P_RENDER_MODE, 0x1005}},
-                  {{P_RENDER_MODE, 0x1006}, {P_BLUR_SIZE, 0x1007}},
+                  {{PARAM_RENDER_MODE, 0x1005}},
+                  {{PARAM_RENDER_MODE, 0x1006}, {PARAM_BLUR_SIZE, 0x1007}},
                   0x1005,
                   {2, 3, 4, 6, 5},
                   4},
         PhaseCase{"EarlierCheckinErrorWins",
-                  {{P_POWER, 0x1008}},
-                  {{P_USE_BG_COLOR, 0x1009}},
+                  {{PARAM_POWER, 0x1008}},
+                  {{PARAM_USE_BG_COLOR, 0x1009}},
                   0x1009,
                   {2, 3, 4, 6},
                   4}),

@@ -1,8 +1,13 @@
-// The effect's parameters, each declared once.
+// The effect's parameters, each declared once, for every layer.
 //
-// One row per registered parameter drives both the registration (PF_Cmd_PARAMS_SETUP) and the
-// render-time reads into the render record. Ids are what projects store values under: never
-// change or reuse one.
+// One row per registered parameter drives the registration (PF_Cmd_PARAMS_SETUP) and the
+// render-time reads into the render record in the adapter; the command's options, its `params`
+// listing and --help; the fuzzer's choice of parameters; and the tests' parameter positions.
+// Ids are what projects store values under: never change or reuse one.
+//
+// A new parameter is a row here (with its position in ParamIndex and kRenderReadOrder), its
+// texts in resources/string_table.h, its field in the render record (engine/gradation.h) and
+// the engine code that uses it.
 #pragma once
 
 #include "gradation.h"
@@ -52,6 +57,8 @@ struct ParamRow {
   ParamIndex index;
   A_long id;
   StrId name;
+  const char* option;  // the command line's spelling, "--in-out"
+  const char* words;   // popups: the command line's choice words, "inside|outside|both"
   PF_ParamType type;
   PF_ParamFlags flags;
   A_long dephault;         // sliders, popups, checkboxes: default and initial value
@@ -68,24 +75,28 @@ struct ParamRow {
   RecordField field;
 };
 
-constexpr ParamRow checkbox_row(ParamIndex index, A_long id, StrId name,
+constexpr ParamRow checkbox_row(ParamIndex index, A_long id, StrId name, const char* option,
                                 bool GradationInfo::*field) {
   ParamRow row{};
   row.index = index;
   row.id = id;
   row.name = name;
+  row.option = option;
   row.type = PF_Param_CHECKBOX;
   row.choices = name;  // the label repeats the name
   row.field.flag = field;
   return row;
 }
 
-constexpr ParamRow popup_row(ParamIndex index, A_long id, StrId name, StrId choices,
-                             A_short num_choices, A_long dephault, A_long GradationInfo::*field) {
+constexpr ParamRow popup_row(ParamIndex index, A_long id, StrId name, const char* option,
+                             StrId choices, const char* words, A_short num_choices, A_long dephault,
+                             A_long GradationInfo::*field) {
   ParamRow row{};
   row.index = index;
   row.id = id;
   row.name = name;
+  row.option = option;
+  row.words = words;
   row.type = PF_Param_POPUP;
   row.choices = choices;
   row.num_choices = num_choices;
@@ -94,13 +105,14 @@ constexpr ParamRow popup_row(ParamIndex index, A_long id, StrId name, StrId choi
   return row;
 }
 
-constexpr ParamRow slider_row(ParamIndex index, A_long id, StrId name, IntRange valid,
-                              IntRange slider, A_long dephault, PF_ParamFlags flags,
+constexpr ParamRow slider_row(ParamIndex index, A_long id, StrId name, const char* option,
+                              IntRange valid, IntRange slider, A_long dephault, PF_ParamFlags flags,
                               A_long GradationInfo::*field) {
   ParamRow row{};
   row.index = index;
   row.id = id;
   row.name = name;
+  row.option = option;
   row.type = PF_Param_SLIDER;
   row.flags = flags;
   row.valid = valid;
@@ -110,14 +122,15 @@ constexpr ParamRow slider_row(ParamIndex index, A_long id, StrId name, IntRange 
   return row;
 }
 
-constexpr ParamRow float_slider_row(ParamIndex index, A_long id, StrId name, FloatRange valid,
-                                    FloatRange slider, float dephault, A_short precision,
-                                    float curve_tolerance, PF_ParamFlags flags,
+constexpr ParamRow float_slider_row(ParamIndex index, A_long id, StrId name, const char* option,
+                                    FloatRange valid, FloatRange slider, float dephault,
+                                    A_short precision, float curve_tolerance, PF_ParamFlags flags,
                                     float GradationInfo::*field) {
   ParamRow row{};
   row.index = index;
   row.id = id;
   row.name = name;
+  row.option = option;
   row.type = PF_Param_FLOAT_SLIDER;
   row.flags = flags;
   row.float_valid = valid;
@@ -129,12 +142,13 @@ constexpr ParamRow float_slider_row(ParamIndex index, A_long id, StrId name, Flo
   return row;
 }
 
-constexpr ParamRow color_row(ParamIndex index, A_long id, StrId name, PF_Pixel color,
-                             PF_PixelFloat GradationInfo::*field) {
+constexpr ParamRow color_row(ParamIndex index, A_long id, StrId name, const char* option,
+                             PF_Pixel color, PF_PixelFloat GradationInfo::*field) {
   ParamRow row{};
   row.index = index;
   row.id = id;
   row.name = name;
+  row.option = option;
   row.type = PF_Param_COLOR;
   row.color = color;
   row.field.color = field;
@@ -143,29 +157,32 @@ constexpr ParamRow color_row(ParamIndex index, A_long id, StrId name, PF_Pixel c
 
 // Registered in this order; the position in the host's array is the row's index.
 inline constexpr ParamRow kParamRows[] = {
-    checkbox_row(PARAM_INVERT, 1, STR_INVERT, &GradationInfo::invert),
+    checkbox_row(PARAM_INVERT, 1, STR_INVERT, "--invert", &GradationInfo::invert),
     // "Inside" by default: every reader of the value expects a choice from 1 to 3.
-    popup_row(PARAM_IN_OUT, 2, STR_IN_OUT, STR_IN_OUT_CHOICES, 3, IN_OUT_INSIDE,
-              &GradationInfo::in_out),
-    slider_row(PARAM_INSIDE_THRESHOLD, 3, STR_INSIDE_THRESHOLD, {0, 1000}, {0, 512}, 128, 0,
-               &GradationInfo::inside_threshold),
-    slider_row(PARAM_OUTSIDE_THRESHOLD, 4, STR_OUTSIDE_THRESHOLD, {0, 1000}, {0, 512}, 128, 0,
-               &GradationInfo::outside_threshold),
-    popup_row(PARAM_RENDER_MODE, 5, STR_RENDER_MODE, STR_RENDER_MODE_CHOICES, 2, RENDER_MODE_RGB,
-              &GradationInfo::render_mode),
-    checkbox_row(PARAM_USE_BG_COLOR, 6, STR_USE_BG_COLOR, &GradationInfo::use_bg_color),
-    color_row(PARAM_GRADATION_COLOR, 7, STR_GRADATION_COLOR, {255, 255, 0, 0},
+    popup_row(PARAM_IN_OUT, 2, STR_IN_OUT, "--in-out", STR_IN_OUT_CHOICES, "inside|outside|both", 3,
+              IN_OUT_INSIDE, &GradationInfo::in_out),
+    slider_row(PARAM_INSIDE_THRESHOLD, 3, STR_INSIDE_THRESHOLD, "--inside-threshold", {0, 1000},
+               {0, 512}, 128, 0, &GradationInfo::inside_threshold),
+    slider_row(PARAM_OUTSIDE_THRESHOLD, 4, STR_OUTSIDE_THRESHOLD, "--outside-threshold", {0, 1000},
+               {0, 512}, 128, 0, &GradationInfo::outside_threshold),
+    popup_row(PARAM_RENDER_MODE, 5, STR_RENDER_MODE, "--render-mode", STR_RENDER_MODE_CHOICES,
+              "rgb|layer", 2, RENDER_MODE_RGB, &GradationInfo::render_mode),
+    checkbox_row(PARAM_USE_BG_COLOR, 6, STR_USE_BG_COLOR, "--use-bg-color",
+                 &GradationInfo::use_bg_color),
+    color_row(PARAM_GRADATION_COLOR, 7, STR_GRADATION_COLOR, "--gradation-color", {255, 255, 0, 0},
               &GradationInfo::gradation_color),
-    color_row(PARAM_BG_COLOR, 8, STR_BG_COLOR, {255, 0, 0, 0}, &GradationInfo::bg_color),
-    popup_row(PARAM_INTERPOLATION_MODE, 9, STR_INTERPOLATION_MODE, STR_INTERPOLATION_MODE_CHOICES,
-              4, INTERP_LINEAR, &GradationInfo::interpolation),
-    float_slider_row(PARAM_POWER, 10, STR_POWER, {0.01f, 5.0f}, {0.01f, 5.0f}, 1.0f, 2, 0.05f,
-                     PF_ParamFlag_START_COLLAPSED, &GradationInfo::power),
+    color_row(PARAM_BG_COLOR, 8, STR_BG_COLOR, "--bg-color", {255, 0, 0, 0},
+              &GradationInfo::bg_color),
+    popup_row(PARAM_INTERPOLATION_MODE, 9, STR_INTERPOLATION_MODE, "--interpolation",
+              STR_INTERPOLATION_MODE_CHOICES, "constant|linear|sphere|power", 4, INTERP_LINEAR,
+              &GradationInfo::interpolation),
+    float_slider_row(PARAM_POWER, 10, STR_POWER, "--power", {0.01f, 5.0f}, {0.01f, 5.0f}, 1.0f, 2,
+                     0.05f, PF_ParamFlag_START_COLLAPSED, &GradationInfo::power),
     // Only the three named choices are offered; the engine still smooths 4 and 5 if a host
     // delivers them.
-    popup_row(PARAM_BLUR_MODE, 11, STR_BLUR_MODE, STR_BLUR_MODE_CHOICES, 3, BLUR_NONE,
-              &GradationInfo::blur_mode),
-    slider_row(PARAM_BLUR_SIZE, 12, STR_BLUR_SIZE, {0, 4096}, {0, 500}, 0,
+    popup_row(PARAM_BLUR_MODE, 11, STR_BLUR_MODE, "--blur-mode", STR_BLUR_MODE_CHOICES,
+              "none|box|gaussian", 3, BLUR_NONE, &GradationInfo::blur_mode),
+    slider_row(PARAM_BLUR_SIZE, 12, STR_BLUR_SIZE, "--blur-size", {0, 4096}, {0, 500}, 0,
                PF_ParamFlag_START_COLLAPSED, &GradationInfo::blur_size),
 };
 
@@ -204,6 +221,33 @@ constexpr bool field_matches_type(const ParamRow& row) {
   }
 }
 
+// The number of entries of a "a|b|c" list: one more than its separators.
+constexpr int count_choices(const char* list) {
+  int count = 1;
+  for (; *list != '\0'; ++list) count += *list == '|';
+  return count;
+}
+
+// A popup's count matches both its choice list and its command-line words; other kinds have no
+// words. Every row has a distinct "--" spelling.
+constexpr bool options_and_choices_consistent() {
+  for (int i = 0; i < kParamRowCount; ++i) {
+    const ParamRow& row = kParamRows[i];
+    if (row.option == nullptr || row.option[0] != '-' || row.option[1] != '-') return false;
+    for (int j = 0; j < i; ++j) {
+      if (same_text(kParamRows[j].option, row.option)) return false;
+    }
+    if (row.type == PF_Param_POPUP) {
+      if (row.words == nullptr || count_choices(row.words) != row.num_choices ||
+          count_choices(get_string(row.choices)) != row.num_choices)
+        return false;
+    } else if (row.words != nullptr) {
+      return false;
+    }
+  }
+  return true;
+}
+
 constexpr bool rows_complete_and_in_index_order() {
   for (int i = 0; i < kParamRowCount; ++i) {
     const ParamRow& row = kParamRows[i];
@@ -227,6 +271,8 @@ constexpr bool read_order_covers_every_row_once() {
 static_assert(kParamRowCount == PARAM_COUNT - 1, "one row per registered parameter");
 static_assert(rows_complete_and_in_index_order(),
               "rows in index order, named, with distinct ids and a record field of their kind");
+static_assert(options_and_choices_consistent(),
+              "distinct --options; each popup's num_choices matches its choice list and words");
 static_assert(sizeof kRenderReadOrder / sizeof kRenderReadOrder[0] == kParamRowCount &&
                   read_order_covers_every_row_once(),
               "a render reads every parameter exactly once");
