@@ -14,47 +14,32 @@
 #include "frame.h"
 #include "gradation.h"
 #include "malloc_reuse.h"
+#include "param_records.h"
 #include "ratio_reporter.h"
+#include "render_oracle.h"
 
 namespace solvane::bench {
 namespace {
 
 constexpr int kThreads = 2;
 
-GradationInfo render_settings(Frame8& input, Frame8& output, PF_InData& in_data) {
-  GradationInfo info;
-  info.input = &input.world();
-  info.output = &output.world();
-  info.in_data = &in_data;
-  info.in_out = IN_OUT_INSIDE;
-  info.gradation_color = {1.0f, 1.0f, 0.5f, 0.25f};
-  info.inside_threshold = 128;
-  info.outside_threshold = 128;
-  info.render_mode = RENDER_MODE_RGB;
-  info.interpolation = INTERP_LINEAR;
-  info.power = 1.0f;
-  info.blur_mode = BLUR_NONE;
-  return info;
+// The effect's defaults (Inside, Linear, thresholds 128, RGB, no blur) in an orange.
+GradationInfo render_settings() {
+  GradationInfo settings = test::effect_defaults();
+  settings.gradation_color = {1.0f, 1.0f, 0.5f, 0.25f};
+  return settings;
 }
 
 // The host's iteration suite calls the pixel function for every pixel, over its own threads.
 class ShadingPass : public cv::ParallelLoopBody {
  public:
-  ShadingPass(GradationInfo& info, Frame8& input, Frame8& output)
-      : info_(info), input_(input), output_(output) {}
+  explicit ShadingPass(GradationInfo& info) : info_(info) {}
   void operator()(const cv::Range& rows) const override {
-    const A_long width = output_.world().width;
-    for (int y = rows.start; y < rows.end; ++y) {
-      PF_Pixel* in = input_.row(y);
-      PF_Pixel* out = output_.row(y);
-      for (A_long x = 0; x < width; ++x) shade_pixel_8(&info_, x, y, in + x, out + x);
-    }
+    test::shade_rows(8, info_, rows.start, rows.end);
   }
 
  private:
   GradationInfo& info_;
-  Frame8& input_;
-  Frame8& output_;
 };
 
 void render_and_shade(benchmark::State& state) {
@@ -65,9 +50,10 @@ void render_and_shade(benchmark::State& state) {
   in_data.downsample_x = {1, 1};
   in_data.downsample_y = {1, 1};
   const auto render = [&] {
-    GradationInfo info = render_settings(input, output, in_data);
+    GradationInfo info =
+        test::frame_record(render_settings(), {&input.world(), &output.world(), &in_data});
     render_gradient_map(8, info);
-    cv::parallel_for_(cv::Range(0, mask.rows), ShadingPass(info, input, output));
+    cv::parallel_for_(cv::Range(0, mask.rows), ShadingPass(info));
   };
   // The first frame pays for growing the heap to a frame's working images; the host's memory is
   // warm after its first frame too.

@@ -16,6 +16,8 @@
 #include <regex>
 
 #include "gradation.h"
+#include "param_records.h"
+#include "render_oracle.h"
 #include "run_process.h"
 
 namespace solvane {
@@ -23,64 +25,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every parameter as the command line sets it.
+// Every parameter as the command line sets it (the effect's defaults unless a case changes
+// them), and the preview factor.
 struct Settings {
-  int in_out = 1;
-  int inside = 128;
-  int outside = 128;
-  int render_mode = 1;
-  bool use_bg = false;
-  PF_Pixel gradation = {255, 255, 0, 0};
-  PF_Pixel bg = {255, 0, 0, 0};
-  bool invert = false;
-  int interpolation = 2;
-  double power = 1.0;
-  int blur_mode = 1;
-  int blur_size = 0;
+  GradationInfo record = test::effect_defaults();
   int downsample = 1;
 };
 
-std::string hex(const PF_Pixel& p) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02x%02X%02x", p.red, p.green, p.blue);
-  return text;
-}
-
 // Every parameter spelled out, popups by their words.
 std::vector<std::string> cli_args(const Settings& s) {
-  static const char* const kInOut[] = {"", "inside", "outside", "both"};
-  static const char* const kRender[] = {"", "rgb", "layer"};
-  static const char* const kInterp[] = {"", "constant", "linear", "sphere", "power"};
-  static const char* const kBlur[] = {"", "none", "box", "gaussian"};
-  std::vector<std::string> args = {"--in-out",
-                                   kInOut[s.in_out],
-                                   "--inside-threshold",
-                                   std::to_string(s.inside),
-                                   "--outside-threshold",
-                                   std::to_string(s.outside),
-                                   "--render-mode",
-                                   kRender[s.render_mode],
-                                   "--gradation-color",
-                                   hex(s.gradation),
-                                   "--bg-color",
-                                   hex(s.bg),
-                                   "--interpolation",
-                                   kInterp[s.interpolation],
-                                   "--power",
-                                   std::to_string(s.power),
-                                   "--blur-mode",
-                                   kBlur[s.blur_mode],
-                                   "--blur-size",
-                                   std::to_string(s.blur_size),
-                                   "--downsample",
-                                   std::to_string(s.downsample)};
-  if (s.use_bg) args.push_back("--use-bg-color");
-  if (s.invert) args.push_back("--invert");
+  std::vector<std::string> args = test::command_line_args(s.record);
+  args.insert(args.end(), {"--downsample", std::to_string(s.downsample)});
   return args;
-}
-
-PF_PixelFloat to_float(const PF_Pixel& p) {
-  return {p.alpha / 255.0f, p.red / 255.0f, p.green / 255.0f, p.blue / 255.0f};
 }
 
 PF_EffectWorld world_over(cv::Mat& frame) {
@@ -94,14 +50,6 @@ PF_EffectWorld world_over(cv::Mat& frame) {
   return world;
 }
 
-template <typename Pixel>
-void shade_all(cv::Mat& input, cv::Mat& output, GradationInfo& info,
-               PF_Err (*shade)(void*, A_long, A_long, Pixel*, Pixel*)) {
-  for (int y = 0; y < output.rows; ++y)
-    for (int x = 0; x < output.cols; ++x)
-      shade(&info, x, y, &input.ptr<Pixel>(y)[x], &output.ptr<Pixel>(y)[x]);
-}
-
 // The engine's result for a host frame (alpha, red, green, blue) at its own depth.
 cv::Mat engine_render(cv::Mat input, const Settings& s) {
   cv::Mat output(input.size(), input.type(), cv::Scalar::all(0));
@@ -110,35 +58,8 @@ cv::Mat engine_render(cv::Mat input, const Settings& s) {
   PF_InData in_data = {};
   in_data.downsample_x = {1, static_cast<A_u_long>(s.downsample)};
   in_data.downsample_y = in_data.downsample_x;
-  GradationInfo info;
-  info.input = &in_world;
-  info.output = &out_world;
-  info.in_data = &in_data;
-  info.in_out = s.in_out;
-  info.inside_threshold = s.inside;
-  info.outside_threshold = s.outside;
-  info.use_bg_color = s.use_bg;
-  info.render_mode = s.render_mode;
-  info.gradation_color = to_float(s.gradation);
-  info.bg_color = to_float(s.bg);
-  info.invert = s.invert;
-  info.interpolation = s.interpolation;
-  info.power = static_cast<float>(s.power);
-  info.blur_mode = s.blur_mode;
-  info.blur_size = s.blur_size;
-  switch (input.depth()) {
-    case CV_8U:
-      render_gradient_map(8, info);
-      shade_all<PF_Pixel>(input, output, info, shade_pixel_8);
-      break;
-    case CV_16U:
-      render_gradient_map(16, info);
-      shade_all<PF_Pixel16>(input, output, info, shade_pixel_16);
-      break;
-    default:
-      render_gradient_map(32, info);
-      shade_all<PF_PixelFloat>(input, output, info, shade_pixel_float);
-  }
+  const A_long depth = input.depth() == CV_8U ? 8 : input.depth() == CV_16U ? 16 : 32;
+  test::oracle_render(depth, s.record, {&in_world, &out_world, &in_data});
   return output;
 }
 
@@ -221,34 +142,35 @@ struct RenderCase {
 
 TEST_F(EndToEnd, MatchesTheEngineAtEveryDepth) {
   Settings inside_linear;
-  inside_linear.inside = 6;
+  inside_linear.record.inside_threshold = 6;
   Settings outside_sphere_layer;
-  outside_sphere_layer.in_out = 2;
-  outside_sphere_layer.outside = 9;
-  outside_sphere_layer.interpolation = 3;
-  outside_sphere_layer.render_mode = 2;
+  outside_sphere_layer.record.in_out = IN_OUT_OUTSIDE;
+  outside_sphere_layer.record.outside_threshold = 9;
+  outside_sphere_layer.record.interpolation = INTERP_SPHERE;
+  outside_sphere_layer.record.render_mode = RENDER_MODE_LAYER;
   Settings both_power_bg_gaussian;
-  both_power_bg_gaussian.in_out = 3;
-  both_power_bg_gaussian.inside = 5;
-  both_power_bg_gaussian.outside = 7;
-  both_power_bg_gaussian.interpolation = 4;
-  both_power_bg_gaussian.power = 2.5;
-  both_power_bg_gaussian.use_bg = true;
-  both_power_bg_gaussian.bg = {255, 16, 32, 200};
-  both_power_bg_gaussian.gradation = {255, 250, 200, 0};
-  both_power_bg_gaussian.blur_mode = 3;
-  both_power_bg_gaussian.blur_size = 5;
+  GradationInfo& bpbg = both_power_bg_gaussian.record;
+  bpbg.in_out = IN_OUT_BOTH;
+  bpbg.inside_threshold = 5;
+  bpbg.outside_threshold = 7;
+  bpbg.interpolation = INTERP_POWER;
+  bpbg.power = 2.5f;
+  bpbg.use_bg_color = true;
+  bpbg.bg_color = test::to_float({255, 16, 32, 200});
+  bpbg.gradation_color = test::to_float({255, 250, 200, 0});
+  bpbg.blur_mode = BLUR_BLUR;
+  bpbg.blur_size = 5;
   Settings constant_inverted;
-  constant_inverted.interpolation = 1;
-  constant_inverted.inside = 4;
-  constant_inverted.invert = true;
+  constant_inverted.record.interpolation = INTERP_CONSTANT;
+  constant_inverted.record.inside_threshold = 4;
+  constant_inverted.record.invert = true;
   Settings both_box_layer;
-  both_box_layer.in_out = 3;
-  both_box_layer.inside = 8;
-  both_box_layer.outside = 8;
-  both_box_layer.blur_mode = 2;
-  both_box_layer.blur_size = 4;
-  both_box_layer.render_mode = 2;
+  both_box_layer.record.in_out = IN_OUT_BOTH;
+  both_box_layer.record.inside_threshold = 8;
+  both_box_layer.record.outside_threshold = 8;
+  both_box_layer.record.blur_mode = BLUR_NO_SCALE;
+  both_box_layer.record.blur_size = 4;
+  both_box_layer.record.render_mode = RENDER_MODE_LAYER;
   Settings preview_half = both_power_bg_gaussian;
   preview_half.downsample = 2;
 
@@ -290,8 +212,8 @@ TEST_F(EndToEnd, DepthOverrideRescalesTheInput) {
   const cv::Mat input8 = host_frame(CV_8U);
   write("in.png", to_file(input8));
   Settings settings;
-  settings.in_out = 3;
-  settings.inside = settings.outside = 7;
+  settings.record.in_out = IN_OUT_BOTH;
+  settings.record.inside_threshold = settings.record.outside_threshold = 7;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depth);
     std::vector<std::string> args = {"render", path("in.png"), path(c.output), "--depth", c.depth};

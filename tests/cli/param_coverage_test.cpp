@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli_error.h"
-#include "minihost.h"
 #include "param_options.h"
+#include "plugin_test.h"
 
 namespace solvane::cli {
 namespace {
@@ -34,10 +34,11 @@ int word_count(const char* words) {
   return count;
 }
 
-TEST(ParamCoverage, EveryRegisteredParameterHasExactlyOneOptionOfItsKind) {
-  minihost::Host host(minihost::Module::load(SOLVANE_PLUGIN_PATH));
-  ASSERT_EQ(host.global_setup(), PF_Err_NONE);
-  ASSERT_EQ(host.params_setup(), PF_Err_NONE);
+using ParamCoverage = test::PluginTest;
+
+TEST_F(ParamCoverage, EveryRegisteredParameterHasExactlyOneOptionOfItsKind) {
+  set_up_effect();
+  const minihost::Host& host = this->host();
   ASSERT_GT(host.param_count(), 1u);
   for (A_long index = 1; index < static_cast<A_long>(host.param_count()); ++index) {
     const PF_ParamDef& registered = host.registered(index);

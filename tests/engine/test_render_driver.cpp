@@ -9,6 +9,7 @@
 #include "gradation.h"
 #include "host_error.h"
 #include "ramp_oracle.h"
+#include "render_oracle.h"
 #include "test_world.h"
 
 namespace solvane::testing {
@@ -20,14 +21,16 @@ double full_value(A_long depth) {
 
 constexpr int kAlpha = 0, kRed = 1, kGreen = 2, kBlue = 3;
 
-// The settings a render reads, with the defaults of these tests.
-struct Settings {
-  A_long in_out = IN_OUT_INSIDE;
-  A_long inside_threshold = 10;
-  A_long outside_threshold = 10;
-  A_long interpolation = INTERP_LINEAR;
-  A_long blur_mode = BLUR_NONE;
-  A_long blur_size = 0;
+// The record a render reads, with the defaults of these tests, and the downsample factors.
+struct Settings : GradationInfo {
+  Settings() {
+    in_out = IN_OUT_INSIDE;
+    inside_threshold = 10;
+    outside_threshold = 10;
+    interpolation = INTERP_LINEAR;
+    blur_mode = BLUR_NONE;
+    blur_size = 0;
+  }
   A_u_long downsample_x = 1;  // denominators: 2 is half resolution
   A_u_long downsample_y = 1;
 };
@@ -38,18 +41,8 @@ class RenderTest : public LedgerTest {
   bool render(A_long depth, TestWorld& input, TestWorld& output, const Settings& s) {
     in_data_.downsample_x = PF_RationalScale{1, s.downsample_x};
     in_data_.downsample_y = PF_RationalScale{1, s.downsample_y};
-    GradationInfo info;
-    info.input = &input.world();
-    info.output = &output.world();
-    info.in_data = &in_data_;
-    info.in_out = s.in_out;
-    info.inside_threshold = s.inside_threshold;
-    info.outside_threshold = s.outside_threshold;
-    info.interpolation = s.interpolation;
-    info.blur_mode = s.blur_mode;
-    info.blur_size = s.blur_size;
-    render_gradient_map(depth, info);
-    return info.uniform;
+    const test::Frame frame = {&input.world(), &output.world(), &in_data_};
+    return test::oracle_render(depth, s, frame, false).uniform;
   }
 
   // A layer whose alpha is full where mask is set; the colour channels carry noise that must
@@ -439,16 +432,13 @@ TEST_P(RefusedRender, RaisesBadCallbackParamAndTouchesNothing) {
   TestWorld input(depth, 6, 5), output(depth, c.output.width, c.output.height, 8, 0x33);
   paint(input, make_mask("disc")(cv::Rect(0, 0, 6, 5)));
   const std::vector<std::uint8_t> before = output.bytes();
-  GradationInfo info;
-  info.input = &input.world();
-  info.output = &output.world();
-  info.in_data = &in_data_;
-  info.in_out = IN_OUT_INSIDE;
-  info.inside_threshold = 10;
+  GradationInfo settings;
+  settings.in_out = IN_OUT_INSIDE;
+  settings.inside_threshold = 10;
   in_data_.downsample_x = c.downsample_x;
   in_data_.downsample_y = PF_RationalScale{1, 1};
   try {
-    render_gradient_map(c.depth, info);
+    test::oracle_render(c.depth, settings, {&input.world(), &output.world(), &in_data_}, false);
     ADD_FAILURE() << "no error raised";
   } catch (const HostError& e) {
     EXPECT_EQ(e.code(), PF_Err_BAD_CALLBACK_PARAM);

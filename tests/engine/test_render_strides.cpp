@@ -13,6 +13,7 @@
 #include "counting_provider.h"
 #include "gradation.h"
 #include "ramp_oracle.h"
+#include "render_oracle.h"
 
 namespace solvane::testing {
 namespace {
@@ -124,16 +125,13 @@ class RenderStridesTest : public LedgerTest, public ::testing::WithParamInterfac
     paint(input, c.depth, mask);
     PF_InData in_data{};
     in_data.downsample_x = in_data.downsample_y = PF_RationalScale{1, 1};
-    GradationInfo info;
-    info.input = &input.world();
-    info.output = &output.world();
-    info.in_data = &in_data;
-    info.in_out = IN_OUT_INSIDE;
-    info.inside_threshold = 6;
-    info.interpolation = INTERP_LINEAR;
-    info.blur_mode = c.blur_mode;
-    info.blur_size = 2;
-    render_gradient_map(c.depth, info);
+    GradationInfo settings;
+    settings.in_out = IN_OUT_INSIDE;
+    settings.inside_threshold = 6;
+    settings.interpolation = INTERP_LINEAR;
+    settings.blur_mode = c.blur_mode;
+    settings.blur_size = 2;
+    test::oracle_render(c.depth, settings, {&input.world(), &output.world(), &in_data}, false);
     *touched = input.touched_outside() + output.touched_outside();
     return output.pixels();
   }

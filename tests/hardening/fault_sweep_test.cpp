@@ -140,7 +140,7 @@ std::vector<RenderConfig> render_configs() {
   for (RenderPath path : {RenderPath::smart, RenderPath::plain}) {
     for (A_long depth : {8, 16, 32}) {
       if (path == RenderPath::plain && depth == 32) continue;
-      for (A_long in_out : {1, 2, 3}) {
+      for (A_long in_out : {IN_OUT_INSIDE, IN_OUT_OUTSIDE, IN_OUT_BOTH}) {
         for (bool blur : {false, true}) {
           for (A_long downsample : {1, 2}) {
             configs.push_back({path, depth, in_out, blur, downsample});
@@ -170,7 +170,7 @@ class RenderSweep {
     host_.set_int(PARAM_IN_OUT, config_.in_out);
     host_.set_int(PARAM_INSIDE_THRESHOLD, 4);
     host_.set_int(PARAM_OUTSIDE_THRESHOLD, 6);
-    host_.set_int(PARAM_BLUR_MODE, config_.blur ? 3 : 1);
+    host_.set_int(PARAM_BLUR_MODE, config_.blur ? BLUR_BLUR : BLUR_NONE);
     host_.set_int(PARAM_BLUR_SIZE, 2);
 
     const RenderResult clean = render(Faults{});

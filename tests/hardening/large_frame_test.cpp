@@ -62,11 +62,11 @@ class LargeFrame : public PluginTest, public ::testing::WithParamInterface<A_u_l
   void SetUp() override {
     PluginTest::SetUp();
     set_up_effect();
-    host().set_int(PARAM_IN_OUT, 3);
+    host().set_int(PARAM_IN_OUT, IN_OUT_BOTH);
     host().set_int(PARAM_INSIDE_THRESHOLD, 30);
     host().set_int(PARAM_OUTSIDE_THRESHOLD, 40);
-    host().set_int(PARAM_RENDER_MODE, 2);
-    host().set_int(PARAM_BLUR_MODE, 3);
+    host().set_int(PARAM_RENDER_MODE, RENDER_MODE_LAYER);
+    host().set_int(PARAM_BLUR_MODE, BLUR_BLUR);
     host().set_int(PARAM_BLUR_SIZE, 4);
   }
   minihost::RenderOptions options() const {

@@ -24,6 +24,7 @@
 #include "host_image.h"
 #include "param_table.h"
 #include "plugin_test.h"
+#include "render_oracle.h"
 #include "test_layers.h"
 
 namespace solvane {
@@ -102,11 +103,11 @@ class SparseFrame : public PluginTest, public ::testing::WithParamInterface<A_lo
     PluginTest::SetUp();
     set_up_effect();
     // Both sides and a blur, in the layer's own colours: every stage reads or writes the rows.
-    host().set_int(PARAM_IN_OUT, 3);
+    host().set_int(PARAM_IN_OUT, IN_OUT_BOTH);
     host().set_int(PARAM_INSIDE_THRESHOLD, 2);
     host().set_int(PARAM_OUTSIDE_THRESHOLD, 3);
-    host().set_int(PARAM_RENDER_MODE, 2);
-    host().set_int(PARAM_BLUR_MODE, 3);
+    host().set_int(PARAM_RENDER_MODE, RENDER_MODE_LAYER);
+    host().set_int(PARAM_BLUR_MODE, BLUR_BLUR);
     host().set_int(PARAM_BLUR_SIZE, 1);
   }
 
@@ -225,19 +226,16 @@ TEST_P(HugeFrame, EngineAsksForExactSizesAndRaisesOutOfMemory) {
   PF_InData in_data = {};
   in_data.downsample_x = {1, 1};
   in_data.downsample_y = {1, 1};
-  GradationInfo info;
-  info.input = input.world();
-  info.output = output.world();
-  info.in_data = &in_data;
-  info.in_out = IN_OUT_BOTH;
-  info.inside_threshold = 10;
-  info.outside_threshold = 10;
-  info.interpolation = INTERP_LINEAR;
-  info.blur_mode = BLUR_BLUR;
-  info.blur_size = 3;
+  GradationInfo settings;
+  settings.in_out = IN_OUT_BOTH;
+  settings.inside_threshold = 10;
+  settings.outside_threshold = 10;
+  settings.interpolation = INTERP_LINEAR;
+  settings.blur_mode = BLUR_BLUR;
+  settings.blur_size = 3;
 
   try {
-    render_gradient_map(depth, info);
+    test::oracle_render(depth, settings, {input.world(), output.world(), &in_data}, false);
     ADD_FAILURE() << "a block of more than 2^31 bytes was granted";
   } catch (const HostError& error) {
     EXPECT_EQ(error.code(), PF_Err_OUT_OF_MEMORY);

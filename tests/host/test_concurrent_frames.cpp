@@ -25,9 +25,9 @@ struct Settings {
   A_long in_out, inside, outside, render_mode, interpolation, blur_mode, blur_size;
 };
 constexpr Settings kSettings[kThreads] = {
-    {3, 12, 20, 1, 2, 3, 3},
-    {1, 7, 0, 2, 3, 2, 5},
-    {2, 0, 9, 1, 4, 1, 0},
+    {IN_OUT_BOTH, 12, 20, RENDER_MODE_RGB, INTERP_LINEAR, BLUR_BLUR, 3},
+    {IN_OUT_INSIDE, 7, 0, RENDER_MODE_LAYER, INTERP_SPHERE, BLUR_NO_SCALE, 5},
+    {IN_OUT_OUTSIDE, 0, 9, RENDER_MODE_RGB, INTERP_POWER, BLUR_NONE, 0},
 };
 
 std::unique_ptr<Host> effect_host(int variant) {

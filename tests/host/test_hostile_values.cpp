@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Any other curve is no curve, as Linear; any other render mode white over black.
         ValueCase{"InterpolationNine", 16, kFull,
                   [](Host& h) { h.set_int(PARAM_INTERPOLATION_MODE, 9); }, Outcome::same_as,
-                  PF_Err_NONE, [](Host& h) { h.set_int(PARAM_INTERPOLATION_MODE, 2); }},
+                  PF_Err_NONE, [](Host& h) { h.set_int(PARAM_INTERPOLATION_MODE, INTERP_LINEAR); }},
         ValueCase{"RenderModeMinusOne", 32, kFull,
                   [](Host& h) {
                     h.set_int(PARAM_RENDER_MODE, -1);
@@ -193,48 +193,51 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Host& h) { h.set_int(PARAM_INSIDE_THRESHOLD, -5); }, Outcome::flat_map},
         ValueCase{"LowestThresholdConstant", 8, kFull,
                   [](Host& h) {
-                    h.set_int(PARAM_INTERPOLATION_MODE, 1);
+                    h.set_int(PARAM_INTERPOLATION_MODE, INTERP_CONSTANT);
                     h.set_int(PARAM_INSIDE_THRESHOLD, INT_MIN);
                   },
                   Outcome::flat_map},
         // "Blur Size" beyond 0..4096 counts as the nearest end; a negative size is no blur.
         ValueCase{"NegativeBlurSizeHalf", 8, kHalf,
                   [](Host& h) {
-                    h.set_int(PARAM_BLUR_MODE, 2);
+                    h.set_int(PARAM_BLUR_MODE, BLUR_NO_SCALE);
                     h.set_int(PARAM_BLUR_SIZE, -1);
                   },
-                  Outcome::same_as, PF_Err_NONE, [](Host& h) { h.set_int(PARAM_BLUR_MODE, 2); }},
+                  Outcome::same_as, PF_Err_NONE,
+                  [](Host& h) { h.set_int(PARAM_BLUR_MODE, BLUR_NO_SCALE); }},
         ValueCase{"NegativeBlurSizeGaussian", 16, kFull,
                   [](Host& h) {
-                    h.set_int(PARAM_BLUR_MODE, 3);
+                    h.set_int(PARAM_BLUR_MODE, BLUR_BLUR);
                     h.set_int(PARAM_BLUR_SIZE, -7);
                   },
-                  Outcome::same_as, PF_Err_NONE, [](Host& h) { h.set_int(PARAM_BLUR_MODE, 3); }},
+                  Outcome::same_as, PF_Err_NONE,
+                  [](Host& h) { h.set_int(PARAM_BLUR_MODE, BLUR_BLUR); }},
         ValueCase{"LowestBlurSize", 32, kHalf,
                   [](Host& h) {
-                    h.set_int(PARAM_BLUR_MODE, 2);
+                    h.set_int(PARAM_BLUR_MODE, BLUR_NO_SCALE);
                     h.set_int(PARAM_BLUR_SIZE, INT_MIN);
                   },
-                  Outcome::same_as, PF_Err_NONE, [](Host& h) { h.set_int(PARAM_BLUR_MODE, 2); }},
+                  Outcome::same_as, PF_Err_NONE,
+                  [](Host& h) { h.set_int(PARAM_BLUR_MODE, BLUR_NO_SCALE); }},
         ValueCase{"HighestBlurSize", 8, kFull,
                   [](Host& h) {
-                    h.set_int(PARAM_BLUR_MODE, 2);
+                    h.set_int(PARAM_BLUR_MODE, BLUR_NO_SCALE);
                     h.set_int(PARAM_BLUR_SIZE, INT_MAX);
                   },
                   Outcome::same_as, PF_Err_NONE,
                   [](Host& h) {
-                    h.set_int(PARAM_BLUR_MODE, 2);
+                    h.set_int(PARAM_BLUR_MODE, BLUR_NO_SCALE);
                     h.set_int(PARAM_BLUR_SIZE, 4096);
                   }},
         // An enlarged preview scales the blur up; the radius stays within 4096 all the same.
         ValueCase{"EnlargedPreviewBlur", 8, PF_RationalScale{2, 1},
                   [](Host& h) {
-                    h.set_int(PARAM_BLUR_MODE, 2);
+                    h.set_int(PARAM_BLUR_MODE, BLUR_NO_SCALE);
                     h.set_int(PARAM_BLUR_SIZE, 4096);
                   },
                   Outcome::same_as, PF_Err_NONE,
                   [](Host& h) {
-                    h.set_int(PARAM_BLUR_MODE, 2);
+                    h.set_int(PARAM_BLUR_MODE, BLUR_NO_SCALE);
                     h.set_int(PARAM_BLUR_SIZE, 2048);
                   }},
         // The bilateral choice gives no weight beyond 15 pixels: a wider window renders the same
@@ -259,27 +262,27 @@ INSTANTIATE_TEST_SUITE_P(
         // "Power" beyond the float range is read as the infinity of its sign.
         ValueCase{"PowerBeyondFloat", 32, kFull,
                   [](Host& h) {
-                    h.set_int(PARAM_INTERPOLATION_MODE, 4);
+                    h.set_int(PARAM_INTERPOLATION_MODE, INTERP_POWER);
                     h.set_float(PARAM_POWER, 1e300);
                   },
                   Outcome::same_as, PF_Err_NONE,
                   [](Host& h) {
-                    h.set_int(PARAM_INTERPOLATION_MODE, 4);
+                    h.set_int(PARAM_INTERPOLATION_MODE, INTERP_POWER);
                     h.set_float(PARAM_POWER, kInfinity);
                   }},
         ValueCase{"PowerBelowFloat", 8, kFull,
                   [](Host& h) {
-                    h.set_int(PARAM_INTERPOLATION_MODE, 4);
+                    h.set_int(PARAM_INTERPOLATION_MODE, INTERP_POWER);
                     h.set_float(PARAM_POWER, -1e300);
                   },
                   Outcome::same_as, PF_Err_NONE,
                   [](Host& h) {
-                    h.set_int(PARAM_INTERPOLATION_MODE, 4);
+                    h.set_int(PARAM_INTERPOLATION_MODE, INTERP_POWER);
                     h.set_float(PARAM_POWER, -kInfinity);
                   }},
         ValueCase{"PowerNotANumber", 16, kFull,
                   [](Host& h) {
-                    h.set_int(PARAM_INTERPOLATION_MODE, 4);
+                    h.set_int(PARAM_INTERPOLATION_MODE, INTERP_POWER);
                     h.set_float(PARAM_POWER, std::nan(""));
                   },
                   Outcome::engine_own},
@@ -303,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Factors not of the form 1/n measure on the size they give.
         ValueCase{"EnlargedPreview", 16, PF_RationalScale{2, 1}, [](Host&) {}, Outcome::engine_own},
         ValueCase{"TwoThirds", 32, PF_RationalScale{2, 3},
-                  [](Host& h) { h.set_int(PARAM_IN_OUT, 3); }, Outcome::engine_own}),
+                  [](Host& h) { h.set_int(PARAM_IN_OUT, IN_OUT_BOTH); }, Outcome::engine_own}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -323,7 +326,7 @@ class HostilePixelTest : public PluginTest {
 TEST_F(HostilePixelTest, NonFiniteFloatPixelsChangeOnlyThemselves) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  host().set_int(PARAM_RENDER_MODE, 2);  // the layer's colours are shaded
+  host().set_int(PARAM_RENDER_MODE, RENDER_MODE_LAYER);  // the layer's colours are shaded
   const Image clean = make_layer(32, kWidth, kHeight);
   Image hostile = clean;
   std::vector<std::pair<A_long, A_long>> changed;

@@ -36,12 +36,12 @@ const Common kCommon[] = {
     {PARAM_BLUR_SIZE, PF_Param_SLIDER, "Blur Size", PF_ParamFlag_START_COLLAPSED},
 };
 
-TEST_F(ParamsSetupTest, RegistersTwelveParametersInOrderAndCountsTheInput) {
+TEST_F(ParamsSetupTest, RegistersEveryParameterInOrderAndCountsTheInput) {
   set_up_effect();
   EXPECT_EQ(host().last_out_data().num_params, PARAM_COUNT);
   ASSERT_EQ(host().param_count(), static_cast<std::size_t>(PARAM_COUNT));
   const auto registrations = host().last_report().of(Callback::add_param);
-  ASSERT_EQ(registrations.size(), 12u);
+  ASSERT_EQ(registrations.size(), static_cast<std::size_t>(kParamRowCount));
   for (const Common& c : kCommon) {
     SCOPED_TRACE(c.name);
     const PF_ParamDef& def = host().registered(c.index);

@@ -79,32 +79,45 @@ TEST_P(UiRuleTest, DisablesWhatTheChoicesMakeIrrelevant) {
 // Each controlling value once, against defaults elsewhere (Linear, Inside, RGB, off, No Blur).
 INSTANTIATE_TEST_SUITE_P(
     Rules, UiRuleTest,
-    ::testing::Values(
-        RuleCase{"Constant", 1, 1, 1, 0, 1, true, true, false, false, true, true},
-        RuleCase{"Linear", 2, 1, 1, 0, 1, true, true, false, false, true, true},
-        RuleCase{"Sphere", 3, 1, 1, 0, 1, true, true, false, false, true, true},
-        RuleCase{"Power", 4, 1, 1, 0, 1, false, true, false, false, true, true},
-        RuleCase{"Outside", 2, 2, 1, 0, 1, true, false, true, false, true, true},
-        RuleCase{"Both", 2, 3, 1, 0, 1, true, false, false, false, true, true},
-        RuleCase{"LayerMode", 2, 1, 2, 0, 1, true, true, false, true, true, true},
-        RuleCase{"RgbWithBackground", 2, 1, 1, 1, 1, true, true, false, false, false, true},
-        RuleCase{"LayerWithBackground", 2, 1, 2, 1, 1, true, true, false, true, false, true},
-        RuleCase{"BlurNoScale", 2, 1, 1, 0, 2, true, true, false, false, true, false},
-        RuleCase{"Blur", 2, 1, 1, 0, 3, true, true, false, false, true, false},
-        RuleCase{"UnnamedBlur4", 2, 1, 1, 0, 4, true, true, false, false, true, false},
-        RuleCase{"UnnamedBlur5", 2, 1, 1, 0, 5, true, true, false, false, true, false}),
+    ::testing::Values(RuleCase{"Constant", INTERP_CONSTANT, IN_OUT_INSIDE, RENDER_MODE_RGB, 0,
+                               BLUR_NONE, true, true, false, false, true, true},
+                      RuleCase{"Linear", INTERP_LINEAR, IN_OUT_INSIDE, RENDER_MODE_RGB, 0,
+                               BLUR_NONE, true, true, false, false, true, true},
+                      RuleCase{"Sphere", INTERP_SPHERE, IN_OUT_INSIDE, RENDER_MODE_RGB, 0,
+                               BLUR_NONE, true, true, false, false, true, true},
+                      RuleCase{"Power", INTERP_POWER, IN_OUT_INSIDE, RENDER_MODE_RGB, 0, BLUR_NONE,
+                               false, true, false, false, true, true},
+                      RuleCase{"Outside", INTERP_LINEAR, IN_OUT_OUTSIDE, RENDER_MODE_RGB, 0,
+                               BLUR_NONE, true, false, true, false, true, true},
+                      RuleCase{"Both", INTERP_LINEAR, IN_OUT_BOTH, RENDER_MODE_RGB, 0, BLUR_NONE,
+                               true, false, false, false, true, true},
+                      RuleCase{"LayerMode", INTERP_LINEAR, IN_OUT_INSIDE, RENDER_MODE_LAYER, 0,
+                               BLUR_NONE, true, true, false, true, true, true},
+                      RuleCase{"RgbWithBackground", INTERP_LINEAR, IN_OUT_INSIDE, RENDER_MODE_RGB,
+                               1, BLUR_NONE, true, true, false, false, false, true},
+                      RuleCase{"LayerWithBackground", INTERP_LINEAR, IN_OUT_INSIDE,
+                               RENDER_MODE_LAYER, 1, BLUR_NONE, true, true, false, true, false,
+                               true},
+                      RuleCase{"BlurNoScale", INTERP_LINEAR, IN_OUT_INSIDE, RENDER_MODE_RGB, 0,
+                               BLUR_NO_SCALE, true, true, false, false, true, false},
+                      RuleCase{"Blur", INTERP_LINEAR, IN_OUT_INSIDE, RENDER_MODE_RGB, 0, BLUR_BLUR,
+                               true, true, false, false, true, false},
+                      RuleCase{"UnnamedBlur4", INTERP_LINEAR, IN_OUT_INSIDE, RENDER_MODE_RGB, 0, 4,
+                               true, true, false, false, true, false},
+                      RuleCase{"UnnamedBlur5", INTERP_LINEAR, IN_OUT_INSIDE, RENDER_MODE_RGB, 0, 5,
+                               true, true, false, false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ParamsUiTest, ChangedChoicesEnableWhatAnEarlierCallDisabled) {
-  host().set_int(PARAM_IN_OUT, 2);
+  host().set_int(PARAM_IN_OUT, IN_OUT_OUTSIDE);
   ASSERT_EQ(host().update_params_ui(), PF_Err_NONE);
   ASSERT_EQ(host().ui_flags(PARAM_INSIDE_THRESHOLD), PF_PUI_DISABLED);
   ASSERT_EQ(host().ui_flags(PARAM_POWER), PF_PUI_DISABLED);
   ASSERT_EQ(host().ui_flags(PARAM_BLUR_SIZE), PF_PUI_DISABLED);
 
-  host().set_int(PARAM_IN_OUT, 3);
-  host().set_int(PARAM_INTERPOLATION_MODE, 4);
-  host().set_int(PARAM_BLUR_MODE, 3);
+  host().set_int(PARAM_IN_OUT, IN_OUT_BOTH);
+  host().set_int(PARAM_INTERPOLATION_MODE, INTERP_POWER);
+  host().set_int(PARAM_BLUR_MODE, BLUR_BLUR);
   ASSERT_EQ(host().update_params_ui(), PF_Err_NONE);
   EXPECT_EQ(host().ui_flags(PARAM_INSIDE_THRESHOLD), 0);
   EXPECT_EQ(host().ui_flags(PARAM_OUTSIDE_THRESHOLD), 0);
@@ -139,11 +152,12 @@ TEST_P(UiPrologueTest, StopsBeforeTheRules) {
   const PrologueCase& c = GetParam();
   ASSERT_EQ(host().update_params_ui(), PF_Err_NONE);
   const std::map<A_long, bool> before = disabled();
-  host().set_int(PARAM_INTERPOLATION_MODE, 4);  // a full update would change every dependent
-  host().set_int(PARAM_IN_OUT, 2);
-  host().set_int(PARAM_RENDER_MODE, 2);
+  host().set_int(PARAM_INTERPOLATION_MODE,
+                 INTERP_POWER);  // a full update would change every dependent
+  host().set_int(PARAM_IN_OUT, IN_OUT_OUTSIDE);
+  host().set_int(PARAM_RENDER_MODE, RENDER_MODE_LAYER);
   host().set_int(PARAM_USE_BG_COLOR, 1);
-  host().set_int(PARAM_BLUR_MODE, 2);
+  host().set_int(PARAM_BLUR_MODE, BLUR_NO_SCALE);
   host().faults.*(c.fault) = c.value;
 
   EXPECT_EQ(host().update_params_ui(), c.expected);
@@ -170,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ParamsUiTest, FailedReadOfTheFirstControlChangesNothing) {
   host().faults.checkout_errors = {{PARAM_INTERPOLATION_MODE, 0x61}};
-  host().set_int(PARAM_IN_OUT, 2);
+  host().set_int(PARAM_IN_OUT, IN_OUT_OUTSIDE);
   EXPECT_EQ(host().update_params_ui(), 0x61);
   for (A_long index : kDependents) EXPECT_EQ(host().ui_flags(index), 0) << "parameter " << index;
   EXPECT_EQ(host().last_report().count(Callback::checkin_param), 1u);
@@ -183,9 +197,9 @@ TEST_F(ParamsUiTest, FailedCheckinStopsTheRemainingRules) {
   ASSERT_EQ(host().ui_flags(PARAM_GRADATION_COLOR), 0);
   ASSERT_EQ(host().ui_flags(PARAM_BLUR_SIZE), PF_PUI_DISABLED);
   host().faults.checkin_errors = {{PARAM_RENDER_MODE, 0x62}};
-  host().set_int(PARAM_IN_OUT, 2);
-  host().set_int(PARAM_RENDER_MODE, 2);
-  host().set_int(PARAM_BLUR_MODE, 2);
+  host().set_int(PARAM_IN_OUT, IN_OUT_OUTSIDE);
+  host().set_int(PARAM_RENDER_MODE, RENDER_MODE_LAYER);
+  host().set_int(PARAM_BLUR_MODE, BLUR_NO_SCALE);
 
   EXPECT_EQ(host().update_params_ui(), 0x62);
 

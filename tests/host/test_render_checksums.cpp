@@ -72,7 +72,8 @@ std::string hex(std::uint64_t value) {
 
 void apply_look(minihost::Host& host, Look look) {
   host.set_int(PARAM_INVERT, look == Look::layer_inverted ? 1 : 0);
-  host.set_int(PARAM_RENDER_MODE, look == Look::layer_inverted ? 2 : 1);
+  host.set_int(PARAM_RENDER_MODE,
+               look == Look::layer_inverted ? RENDER_MODE_LAYER : RENDER_MODE_RGB);
   host.set_int(PARAM_USE_BG_COLOR, look == Look::background ? 1 : 0);
   host.set_color(PARAM_GRADATION_COLOR, {255, 240, 120, 30});
   host.set_color(PARAM_BG_COLOR, {255, 20, 40, 90});
@@ -115,9 +116,11 @@ TEST_P(RenderChecksumTest, OutputBytesAreTheRecordedOnes) {
   EXPECT_EQ(hex(pixel_hash(result.output)), hex(c.hash));
 }
 
-constexpr A_long kIn = 1, kOut = 2, kBoth = 3;
-constexpr A_long kConstant = 1, kLinear = 2, kSphere = 3, kPower = 4;
-constexpr A_long kNoBlur = 1, kBox = 2, kGaussian = 3, kMedian = 4, kBilateral = 5;
+constexpr A_long kIn = IN_OUT_INSIDE, kOut = IN_OUT_OUTSIDE, kBoth = IN_OUT_BOTH;
+constexpr A_long kConstant = INTERP_CONSTANT, kLinear = INTERP_LINEAR, kSphere = INTERP_SPHERE,
+                 kPower = INTERP_POWER;
+constexpr A_long kNoBlur = BLUR_NONE, kBox = BLUR_NO_SCALE, kGaussian = BLUR_BLUR, kMedian = 4,
+                 kBilateral = 5;
 constexpr Look kGrad = Look::gradation, kBg = Look::background, kLayer = Look::layer_inverted;
 
 // clang-format off

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine_oracle.h"
+#include "param_records.h"
 #include "param_table.h"
 #include "plugin_test.h"
 #include "test_layers.h"
@@ -112,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  RenderPath::smart,
                                  {1, 1},
                                  [](H& h) {
-                                   h.set_int(PARAM_IN_OUT, 3);
-                                   h.set_int(PARAM_BLUR_MODE, 3);
+                                   h.set_int(PARAM_IN_OUT, IN_OUT_BOTH);
+                                   h.set_int(PARAM_BLUR_MODE, BLUR_BLUR);
                                    h.set_int(PARAM_BLUR_SIZE, 4);
                                  }},
                       EngineCase{"OutsideLayerModeWithBackground32",
@@ -121,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  RenderPath::smart,
                                  {1, 1},
                                  [](H& h) {
-                                   h.set_int(PARAM_IN_OUT, 2);
-                                   h.set_int(PARAM_RENDER_MODE, 2);
+                                   h.set_int(PARAM_IN_OUT, IN_OUT_OUTSIDE);
+                                   h.set_int(PARAM_RENDER_MODE, RENDER_MODE_LAYER);
                                    h.set_int(PARAM_USE_BG_COLOR, 1);
                                    h.set_color(PARAM_BG_COLOR, {255, 10, 200, 90});
                                  }},
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  RenderPath::smart,
                                  {1, 2},
                                  [](H& h) {
-                                   h.set_int(PARAM_INTERPOLATION_MODE, 4);
+                                   h.set_int(PARAM_INTERPOLATION_MODE, INTERP_POWER);
                                    h.set_float(PARAM_POWER,
                                                0.1);  // read as the float nearest to 0.1
                                    h.set_int(PARAM_INVERT, 1);
@@ -142,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  RenderPath::smart,
                                  {1, 2},
                                  [](H& h) {
-                                   h.set_int(PARAM_INTERPOLATION_MODE, 3);
-                                   h.set_int(PARAM_BLUR_MODE, 2);
+                                   h.set_int(PARAM_INTERPOLATION_MODE, INTERP_SPHERE);
+                                   h.set_int(PARAM_BLUR_MODE, BLUR_NO_SCALE);
                                    h.set_int(PARAM_BLUR_SIZE, 6);
                                  }},
                       EngineCase{"ConstantBoth16",
@@ -151,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  RenderPath::smart,
                                  {1, 1},
                                  [](H& h) {
-                                   h.set_int(PARAM_INTERPOLATION_MODE, 1);
-                                   h.set_int(PARAM_IN_OUT, 3);
+                                   h.set_int(PARAM_INTERPOLATION_MODE, INTERP_CONSTANT);
+                                   h.set_int(PARAM_IN_OUT, IN_OUT_BOTH);
                                  }},
                       EngineCase{"CheckboxesTwoAndMinusOneReadAsOn8",
                                  8,
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  RenderPath::plain,
                                  {1, 1},
                                  [](H& h) {
-                                   h.set_int(PARAM_IN_OUT, 3);
+                                   h.set_int(PARAM_IN_OUT, IN_OUT_BOTH);
                                    h.set_int(PARAM_USE_BG_COLOR, 1);
                                  }},
                       EngineCase{"PlainHalf16",
@@ -176,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  RenderPath::plain,
                                  {1, 2},
                                  [](H& h) {
-                                   h.set_int(PARAM_IN_OUT, 2);
-                                   h.set_int(PARAM_BLUR_MODE, 3);
+                                   h.set_int(PARAM_IN_OUT, IN_OUT_OUTSIDE);
+                                   h.set_int(PARAM_BLUR_MODE, BLUR_BLUR);
                                    h.set_int(PARAM_BLUR_SIZE, 5);
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -260,25 +261,14 @@ class ParamPhaseTest : public SmartRenderTest, public ::testing::WithParamInterf
 GradationInfo partial_record(const minihost::Host& host, int n) {
   const GradationInfo all = record_from(host);
   GradationInfo info;
-  if (n > 0) info.in_out = all.in_out;
-  if (n > 1) info.inside_threshold = all.inside_threshold;
-  if (n > 2) info.outside_threshold = all.outside_threshold;
-  if (n > 3) info.use_bg_color = all.use_bg_color;
-  if (n > 4) info.render_mode = all.render_mode;
-  if (n > 5) info.gradation_color = all.gradation_color;
-  if (n > 6) info.bg_color = all.bg_color;
-  if (n > 7) info.invert = all.invert;
-  if (n > 8) info.interpolation = all.interpolation;
-  if (n > 9) info.power = all.power;
-  if (n > 10) info.blur_mode = all.blur_mode;
-  if (n > 11) info.blur_size = all.blur_size;
+  for (int i = 0; i < n; ++i) copy_param(param_row(kRenderReadOrder[i]), all, info);
   return info;
 }
 
 TEST_P(ParamPhaseTest, KeepsTheFirstErrorAndChecksEverythingIn) {
   const PhaseCase& c = GetParam();
-  host().set_int(PARAM_IN_OUT, 3);
-  host().set_int(PARAM_BLUR_MODE, 2);
+  host().set_int(PARAM_IN_OUT, IN_OUT_BOTH);
+  host().set_int(PARAM_BLUR_MODE, BLUR_NO_SCALE);
   host().set_int(PARAM_BLUR_SIZE, 3);
   host().faults.checkout_errors = c.checkout_errors;
   host().faults.checkin_errors = c.checkin_errors;
@@ -292,7 +282,8 @@ TEST_P(ParamPhaseTest, KeepsTheFirstErrorAndChecksEverythingIn) {
     checkouts.push_back(event.index);
   }
   EXPECT_EQ(checkouts, c.checkouts);
-  EXPECT_EQ(result.render_report.count(Callback::checkin_param), 12u);
+  EXPECT_EQ(result.render_report.count(Callback::checkin_param),
+            static_cast<std::size_t>(kParamRowCount));
   EXPECT_EQ(result.render_report.count(Callback::iterate), 0u);
   const Image map =
       engine_render(input, partial_record(host(), c.fields_read), 32, options(), false);

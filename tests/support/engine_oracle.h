@@ -1,6 +1,5 @@
-// The engine's own result for a frame, computed in the test by calling the engine directly:
-// the render record the plug-in should fill from the held parameter values, the gradient map,
-// then the shading of every pixel of the output's extent.
+// The engine's own result for a frame held by the embedded host: the render record the plug-in
+// should fill from the host's current values, rendered by the render oracle.
 #pragma once
 
 #include "gradation.h"
