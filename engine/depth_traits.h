@@ -1,9 +1,13 @@
-// What differs between the three pixel depths: pixel type, full value and channel conversions.
+// What differs between the three pixel depths: bits per channel, pixel type, the matching OpenCV
+// element type, full value and channel conversions. The depth is carried as one of these types
+// from the one place that looks at a frame's run-time depth down to every step that depends on it.
 //
 // Per-pixel arithmetic is single precision on values where 1.0 is full. Integer channels come in
 // through a multiplication by the read scale and go out through a multiplication by the write
 // scale, truncated toward zero: that pair gives back every stored channel value exactly.
 #pragma once
+
+#include <opencv2/core/hal/interface.h>
 
 #include "pf_types.h"
 
@@ -20,6 +24,8 @@ Channel saturate_truncate(float value) {
 }
 
 struct Depth8 {
+  static constexpr A_long kBits = 8;
+  static constexpr int kCvDepth = CV_8U;
   using Pixel = PF_Pixel;
   using Channel = A_u_char;
   static constexpr float kFull = 255.0f;
@@ -30,6 +36,8 @@ struct Depth8 {
 };
 
 struct Depth16 {
+  static constexpr A_long kBits = 16;
+  static constexpr int kCvDepth = CV_16U;
   using Pixel = PF_Pixel16;
   using Channel = A_u_short;
   static constexpr float kFull = 32768.0f;  // not 65535: values above it are legal
@@ -40,6 +48,8 @@ struct Depth16 {
 };
 
 struct DepthFloat {
+  static constexpr A_long kBits = 32;
+  static constexpr int kCvDepth = CV_32F;
   using Pixel = PF_PixelFloat;
   using Channel = PF_FpShort;
   static constexpr float kFull = 1.0f;

@@ -168,17 +168,6 @@ std::int64_t mask_of_depth(const PF_EffectWorld& world, int depth, const cv::Mat
 
 }  // namespace
 
-float ramp_full_value(A_long depth) {
-  switch (depth) {
-    case DEPTH_8U:
-      return 255.0f;
-    case DEPTH_16U:
-      return 32768.0f;
-    default:
-      return 1.0f;
-  }
-}
-
 // One pass over the alpha needs no temporary images, so the host context is not used.
 void mask_from_alpha(PF_InData* /*in_data*/, const HostImage& source, HostImage& mask) {
   const cv::Mat pixels = source.mat();
@@ -203,7 +192,7 @@ void invert_mask(HostImage& mask) {
 }
 
 void distance_ramp(PF_InData* in_data, const HostImage& mask, HostImage& ramp, A_long threshold,
-                   A_long depth, cv::Size full_size, A_long interpolation) {
+                   float full, cv::Size full_size, A_long interpolation) {
   const cv::Mat mask_pixels = mask.mat();
   cv::Mat distance = ramp.mat();
   CV_Assert(mask_pixels.type() == CV_8UC1 && distance.type() == CV_32FC1 &&
@@ -215,7 +204,7 @@ void distance_ramp(PF_InData* in_data, const HostImage& mask, HostImage& ramp, A
     measure_at_full_size(in_data, mask_pixels, distance, full_size);
   }
   const ValueRange range = clamp_distance(distance, threshold, interpolation);
-  stretch_to_full(distance, distance, ramp_full_value(depth), range);
+  stretch_to_full(distance, distance, full, range);
 }
 
 void stretch_to_full(const cv::Mat& src, const cv::Mat& dst, float full, ValueRange range) {

@@ -13,9 +13,6 @@
 
 namespace solvane {
 
-// The ramp's top value F at a frame depth: 255, 32768, and 1.0 for any other depth.
-float ramp_full_value(A_long depth);
-
 // Writes the coverage mask of source (4 channels, depth 8, 16 or 32, alpha in channel 0) into
 // mask (8-bit, one channel, source's size): 255 where alpha × 255 rounds to more than 1, else 0.
 // At depths 8 and 16 that is every non-zero alpha; float alpha needs at least 1.5 / 255 (NaN
@@ -33,12 +30,13 @@ void invert_mask(HostImage& mask);
 
 // Writes into ramp (32-bit float, one channel, mask's size) the distance ramp of mask (8-bit,
 // one channel): each set pixel's distance to the nearest clear pixel, measured on the mask
-// scaled up to full_size, limited by threshold and stretched over 0..F of depth. With
+// scaled up to full_size, limited by threshold and stretched over 0..full (the frame depth's
+// full value: 255, 32768 or 1.0). With
 // interpolation INTERP_CONSTANT the ramp is a step at the threshold; otherwise it rises
 // linearly from the edge to the threshold (a threshold of 0 counts as 0.1). A constant result
 // (a mask entirely set or entirely clear) gives 0 everywhere. The mask is not changed.
 void distance_ramp(PF_InData* in_data, const HostImage& mask, HostImage& ramp, A_long threshold,
-                   A_long depth, cv::Size full_size, A_long interpolation);
+                   float full, cv::Size full_size, A_long interpolation);
 
 // The smallest and the largest value of a plane.
 struct ValueRange {

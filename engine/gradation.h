@@ -26,8 +26,14 @@ enum InterpolationMode : A_long {
   INTERP_SPHERE = 3,
   INTERP_POWER = 4,
 };
-// The popup names three blur choices; a host may still deliver 4 (median) and 5 (bilateral).
-enum BlurMode : A_long { BLUR_NONE = 1, BLUR_NO_SCALE = 2, BLUR_BLUR = 3 };
+// The popup names the first three blur choices; a host may still deliver the other two.
+enum BlurMode : A_long {
+  BLUR_NONE = 1,
+  BLUR_NO_SCALE = 2,
+  BLUR_BLUR = 3,
+  BLUR_MEDIAN = 4,
+  BLUR_BILATERAL = 5,
+};
 
 // One frame's render record: filled by the adapter, read by the driver (which sets uniform)
 // and by the shading functions. It lives until the host's pixel iteration has returned.
@@ -55,6 +61,16 @@ struct GradationInfo {
 // red and green and the unblurred ramp in blue, on the depth's full scale (255, 32768, 1.0).
 // Raises on failure; input and output must be the same size.
 void render_gradient_map(A_long depth, GradationInfo& info);
+
+// The same at a depth known when compiling: Depth8, Depth16 or DepthFloat (depth_traits.h).
+struct Depth8;
+struct Depth16;
+struct DepthFloat;
+template <typename Depth>
+void render_gradient_map(GradationInfo& info);
+extern template void render_gradient_map<Depth8>(GradationInfo& info);
+extern template void render_gradient_map<Depth16>(GradationInfo& info);
+extern template void render_gradient_map<DepthFloat>(GradationInfo& info);
 
 // Per-pixel shading, with the host iteration suites' pixel function signature. refcon is the
 // frame's GradationInfo; in is ignored (the input is read through the record at x, y); out is

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <opencv2/imgproc.hpp>
 
+#include "depth_traits.h"
 #include "distance_ramp.h"
 #include "gradation.h"
 #include "host_error.h"
@@ -19,10 +20,6 @@
 namespace solvane {
 
 namespace {
-
-// Blur choices the popup does not name but a host may still deliver.
-constexpr A_long BLUR_CHOICE_MEDIAN = 4;
-constexpr A_long BLUR_CHOICE_BILATERAL = 5;
 
 // The largest "Blur Size" the parameter accepts, in full-resolution pixels.
 constexpr A_long kLargestBlurSize = 4096;
@@ -85,49 +82,52 @@ int blur_radius(A_long blur_size, PF_RationalScale scale) {
 
 // The mask is read straight from the layer, which also counts its set pixels: a uniform mask is
 // known without a pass of its own.
-bool read_uniform_coverage(const GradationInfo& info, A_long depth, const cv::Mat& mask) {
-  const std::int64_t set = mask_from_world(*info.input, depth, mask);
+template <typename Depth>
+bool read_uniform_coverage(const GradationInfo& info, const cv::Mat& mask) {
+  const std::int64_t set = mask_from_world(*info.input, Depth::kBits, mask);
   return set == 0 || set == static_cast<std::int64_t>(mask.total());
 }
 
 // Inside without a threshold measures nothing: F on every covered pixel, 0 elsewhere, and 0
 // everywhere for a uniform mask.
-void coverage_ramp(const HostImage& mask, HostImage& ramp, A_long depth) {
+template <typename Depth>
+void coverage_ramp(const HostImage& mask, HostImage& ramp) {
   mask.mat().convertTo(ramp.mat(), CV_32F);
-  cv::normalize(ramp.mat(), ramp.mat(), 0.0, ramp_full_value(depth), cv::NORM_MINMAX);
+  cv::normalize(ramp.mat(), ramp.mat(), 0.0, Depth::kFull, cv::NORM_MINMAX);
 }
 
 // The inner ramp goes straight into ramp; the outer one is added to it without clamping.
-void both_sides_ramp(const GradationInfo& info, A_long depth, cv::Size full_size, HostImage& mask,
+template <typename Depth>
+void both_sides_ramp(const GradationInfo& info, cv::Size full_size, HostImage& mask,
                      HostImage& ramp) {
-  distance_ramp(info.in_data, mask, ramp, info.inside_threshold, depth, full_size,
+  distance_ramp(info.in_data, mask, ramp, info.inside_threshold, Depth::kFull, full_size,
                 info.interpolation);
   invert_mask(mask);
   HostImage outer(info.in_data);
   create_or_raise(outer, ramp.mat().size(), DEPTH_32F, 1);
-  distance_ramp(info.in_data, mask, outer, info.outside_threshold, depth, full_size,
+  distance_ramp(info.in_data, mask, outer, info.outside_threshold, Depth::kFull, full_size,
                 info.interpolation);
   cv::add(ramp.mat(), outer.mat(), ramp.mat());
 }
 
-void fill_ramp(const GradationInfo& info, A_long depth, cv::Size full_size, HostImage& mask,
-               HostImage& ramp) {
+template <typename Depth>
+void fill_ramp(const GradationInfo& info, cv::Size full_size, HostImage& mask, HostImage& ramp) {
   switch (info.in_out) {
     case IN_OUT_INSIDE:
       if (info.inside_threshold == 0) {
-        coverage_ramp(mask, ramp, depth);
+        coverage_ramp<Depth>(mask, ramp);
       } else {
-        distance_ramp(info.in_data, mask, ramp, info.inside_threshold, depth, full_size,
+        distance_ramp(info.in_data, mask, ramp, info.inside_threshold, Depth::kFull, full_size,
                       info.interpolation);
       }
       return;
     case IN_OUT_OUTSIDE:
       invert_mask(mask);
-      distance_ramp(info.in_data, mask, ramp, info.outside_threshold, depth, full_size,
+      distance_ramp(info.in_data, mask, ramp, info.outside_threshold, Depth::kFull, full_size,
                     info.interpolation);
       return;
     case IN_OUT_BOTH:
-      both_sides_ramp(info, depth, full_size, mask, ramp);
+      both_sides_ramp<Depth>(info, full_size, mask, ramp);
       return;
     default:
       // No side chosen: a flat map, never the new block's leftover content.
@@ -135,16 +135,17 @@ void fill_ramp(const GradationInfo& info, A_long depth, cv::Size full_size, Host
   }
 }
 
-void build_ramp(A_long depth, GradationInfo& info, cv::Size full_size, HostImage& ramp) {
+template <typename Depth>
+void build_ramp(GradationInfo& info, cv::Size full_size, HostImage& ramp) {
   HostImage mask(info.in_data);
   create_or_raise(mask, ramp.mat().size(), DEPTH_8U, 1);
-  info.uniform = read_uniform_coverage(info, depth, mask.mat());
-  fill_ramp(info, depth, full_size, mask, ramp);
+  info.uniform = read_uniform_coverage<Depth>(info, mask.mat());
+  fill_ramp<Depth>(info, full_size, mask, ramp);
 }
 
 bool blurs(A_long blur_mode) {
-  return blur_mode == BLUR_NO_SCALE || blur_mode == BLUR_BLUR || blur_mode == BLUR_CHOICE_MEDIAN ||
-         blur_mode == BLUR_CHOICE_BILATERAL;
+  return blur_mode == BLUR_NO_SCALE || blur_mode == BLUR_BLUR || blur_mode == BLUR_MEDIAN ||
+         blur_mode == BLUR_BILATERAL;
 }
 
 // The library's Gaussian filter runs on the calling thread, and at large sizes it is the longest
@@ -177,10 +178,10 @@ void blur_ramp(const GradationInfo& info, const cv::Mat& ramp, const cv::Mat& bl
     case BLUR_BLUR:
       gaussian_in_bands(ramp, blurred, kernel);
       return;
-    case BLUR_CHOICE_MEDIAN:
+    case BLUR_MEDIAN:
       cv::medianBlur(ramp, blurred, kernel.width);
       return;
-    case BLUR_CHOICE_BILATERAL:
+    case BLUR_BILATERAL:
       cv::bilateralFilter(ramp, blurred, std::min(kernel.width, kLargestBilateralSide), 0.0, 0.0,
                           cv::BORDER_REPLICATE);
       return;
@@ -189,32 +190,35 @@ void blur_ramp(const GradationInfo& info, const cv::Mat& ramp, const cv::Mat& bl
 
 // plane at the frame's depth: itself at depth 32, else converted (rounded, saturated) into
 // holder.
-cv::Mat plane_at_depth(const cv::Mat& plane, A_long depth, HostImage& holder) {
-  if (depth == DEPTH_32F) return plane;
-  create_or_raise(holder, plane.size(), depth, 1);
+template <typename Depth>
+cv::Mat plane_at_depth(const cv::Mat& plane, HostImage& holder) {
+  if (Depth::kCvDepth == CV_32F) return plane;
+  create_or_raise(holder, plane.size(), Depth::kBits, 1);
   const cv::Mat converted = holder.mat();
   for_row_bands(plane.rows, [&](int first, int end) {
-    plane.rowRange(first, end).convertTo(converted.rowRange(first, end), cv_depth(depth));
+    plane.rowRange(first, end).convertTo(converted.rowRange(first, end), Depth::kCvDepth);
   });
   return converted;
 }
 
 // Alpha, red and green carry the blurred ramp, blue the ramp itself. The planes, converted to
 // the output's depth, are interleaved straight into the output's rows: no staged copy of the map.
-void merge_map(PF_InData* in_data, A_long depth, const cv::Mat& blurred, const cv::Mat& ramp,
+template <typename Depth>
+void merge_map(PF_InData* in_data, const cv::Mat& blurred, const cv::Mat& ramp,
                const PF_EffectWorld& output) {
   HostImage blurred_holder(in_data);
   HostImage ramp_holder(in_data);
-  const cv::Mat soft = plane_at_depth(blurred, depth, blurred_holder);
-  const cv::Mat sharp = blurred.data == ramp.data ? soft : plane_at_depth(ramp, depth, ramp_holder);
-  for_world_views(output, CV_MAKETYPE(cv_depth(depth), 4), [&](int first, int end, cv::Mat rows) {
+  const cv::Mat soft = plane_at_depth<Depth>(blurred, blurred_holder);
+  const cv::Mat sharp = blurred.data == ramp.data ? soft : plane_at_depth<Depth>(ramp, ramp_holder);
+  for_world_views(output, CV_MAKETYPE(Depth::kCvDepth, 4), [&](int first, int end, cv::Mat rows) {
     const cv::Mat soft_rows = soft.rowRange(first, end);
     const cv::Mat planes[] = {soft_rows, soft_rows, soft_rows, sharp.rowRange(first, end)};
     cv::merge(planes, 4, rows);
   });
 }
 
-void stage_map(const GradationInfo& info, A_long depth, const HostImage& ramp) {
+template <typename Depth>
+void stage_map(const GradationInfo& info, const HostImage& ramp) {
   const cv::Mat sharp = ramp.mat();
   HostImage blurred(info.in_data);
   cv::Mat soft = sharp;
@@ -223,38 +227,42 @@ void stage_map(const GradationInfo& info, A_long depth, const HostImage& ramp) {
     soft = blurred.mat();
     blur_ramp(info, sharp, soft);
   }
-  merge_map(info.in_data, depth, soft, sharp, *info.output);
+  merge_map<Depth>(info.in_data, soft, sharp, *info.output);
 }
 
-template <typename Pixel>
-void render_map(A_long depth, GradationInfo& info) {
+}  // namespace
+
+template <typename Depth>
+void render_gradient_map(GradationInfo& info) {
   const cv::Size layer = layer_size(info);
   if (layer.empty()) {
     // Nothing to measure or stage; an empty mask counts as uniform.
     info.uniform = true;
     return;
   }
-  check_rows<Pixel>(*info.input);
-  check_rows<Pixel>(*info.output);
+  check_rows<typename Depth::Pixel>(*info.input);
+  check_rows<typename Depth::Pixel>(*info.output);
   const cv::Size full_size = full_resolution_size(layer, *info.in_data);
   HostImage ramp(info.in_data);
   create_or_raise(ramp, layer, DEPTH_32F, 1);
-  build_ramp(depth, info, full_size, ramp);
-  stage_map(info, depth, ramp);
+  build_ramp<Depth>(info, full_size, ramp);
+  stage_map<Depth>(info, ramp);
 }
 
-}  // namespace
+template void render_gradient_map<Depth8>(GradationInfo& info);
+template void render_gradient_map<Depth16>(GradationInfo& info);
+template void render_gradient_map<DepthFloat>(GradationInfo& info);
 
 void render_gradient_map(A_long depth, GradationInfo& info) {
   switch (depth) {
-    case DEPTH_8U:
-      render_map<PF_Pixel>(depth, info);
+    case Depth8::kBits:
+      render_gradient_map<Depth8>(info);
       return;
-    case DEPTH_16U:
-      render_map<PF_Pixel16>(depth, info);
+    case Depth16::kBits:
+      render_gradient_map<Depth16>(info);
       return;
-    case DEPTH_32F:
-      render_map<PF_PixelFloat>(depth, info);
+    case DepthFloat::kBits:
+      render_gradient_map<DepthFloat>(info);
       return;
     default:
       throw HostError(PF_Err_BAD_CALLBACK_PARAM);

@@ -14,7 +14,7 @@ PF_Err plain_render_at(PF_InData* in_data, PF_EffectWorld* input, PF_EffectWorld
   info.in_data = in_data;
   info.uniform = false;
   const PF_Err err = read_param_values(in_data, PF_Err_NONE, info);
-  render_gradient_map(Depth::kBits, info);
+  render_gradient_map<typename Depth::Engine>(info);
   if (err) return err;
   return run_pixel_pass<Depth>(in_data, input, info);
 }

@@ -1,30 +1,32 @@
-// What changes with the frame's depth on the adapter's side: the iteration suite that runs the
-// pixel pass and the shading function it runs.
+// What changes with the frame's depth on the adapter's side, on top of the engine's depth traits
+// (engine/depth_traits.h): the iteration suite that runs the pixel pass and the shading function
+// it runs. The smart render's one depth switch picks one of these; below it the depth is a type.
 #pragma once
 
+#include "depth_traits.h"
 #include "gradation.h"
 #include "pf_suites.h"
 
 namespace solvane {
 
-struct RenderDepth8 {
-  static constexpr A_long kBits = 8;
+struct RenderDepth8 : Depth8 {
+  using Engine = Depth8;
   using IterateSuite = PF_Iterate8Suite1;
   static constexpr const char* kSuiteName = kPFIterate8Suite;
   static constexpr A_long kSuiteVersion = kPFIterate8SuiteVersion1;
   static constexpr PF_IteratePixel8Func kShade = shade_pixel_8;
 };
 
-struct RenderDepth16 {
-  static constexpr A_long kBits = 16;
+struct RenderDepth16 : Depth16 {
+  using Engine = Depth16;
   using IterateSuite = PF_iterate16Suite1;
   static constexpr const char* kSuiteName = kPFIterate16Suite;
   static constexpr A_long kSuiteVersion = kPFIterate16SuiteVersion1;
   static constexpr PF_IteratePixel16Func kShade = shade_pixel_16;
 };
 
-struct RenderDepth32 {
-  static constexpr A_long kBits = 32;
+struct RenderDepth32 : DepthFloat {
+  using Engine = DepthFloat;
   using IterateSuite = PF_iterateFloatSuite1;
   static constexpr const char* kSuiteName = kPFIterateFloatSuite;
   static constexpr A_long kSuiteVersion = kPFIterateFloatSuiteVersion1;

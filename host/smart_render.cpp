@@ -24,7 +24,7 @@ PF_Err smart_render(PF_InData* in_data, PF_SmartRenderExtra* extra) {
   if (!info.output) return err;
   // Runs also after a failed parameter read, on the fields read so far; only the pixel pass is
   // skipped then.
-  render_gradient_map(Depth::kBits, info);
+  render_gradient_map<typename Depth::Engine>(info);
   if (err) return err;
   return run_pixel_pass<Depth>(in_data, input, info);
 }

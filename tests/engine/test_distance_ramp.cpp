@@ -201,13 +201,13 @@ TEST_P(DistanceRamp, MatchesBruteForceDistances) {
           full_distance.at<float>(c.scale * y + c.scale / 2, c.scale * x + c.scale / 2);
     }
   }
-  const double full = ramp_full_value(c.depth);
+  const float full = c.depth == 8 ? 255.0f : c.depth == 16 ? 32768.0f : 1.0f;
   const cv::Mat expected = expected_ramp(distance, c.threshold, c.interpolation, full);
 
   HostImage mask(&in_data_), ramp(&in_data_);
   fill(mask, pattern);
   ASSERT_EQ(ramp.create(pattern.size(), DEPTH_32F, 1), PF_Err_NONE);
-  distance_ramp(&in_data_, mask, ramp, c.threshold, c.depth, full_size, c.interpolation);
+  distance_ramp(&in_data_, mask, ramp, c.threshold, full, full_size, c.interpolation);
 
   cv::Mat actual;
   ramp.mat().convertTo(actual, CV_64F);

@@ -335,7 +335,7 @@ TEST_P(BlurOfAConstantRamp, StaysConstantUpToTheBorders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BlurModes, BlurOfAConstantRamp,
-                         ::testing::Values(BLUR_NO_SCALE, BLUR_BLUR, 4, 5));
+                         ::testing::Values(BLUR_NO_SCALE, BLUR_BLUR, BLUR_MEDIAN, BLUR_BILATERAL));
 
 // A covered corner pixel under a 3 × 3 kernel: the window reaches one row and one column
 // beyond the image there, which repeat the corner, so the corner counts four times.
@@ -534,7 +534,7 @@ TEST_F(RenderTest, LibraryErrorsReleaseEveryImage) {
   paint(input, mask);
   const std::vector<std::uint8_t> before = output.bytes();
   Settings s;
-  s.blur_mode = 4;
+  s.blur_mode = BLUR_MEDIAN;
   s.blur_size = 3;
   EXPECT_THROW(render(8, input, output, s), cv::Exception);
   EXPECT_EQ(ledger().live_blocks(), 0);

@@ -244,18 +244,18 @@ INSTANTIATE_TEST_SUITE_P(
         // and costs no more.
         ValueCase{"BilateralAtTheLargestSize", 16, kFull,
                   [](Host& h) {
-                    h.set_int(PARAM_BLUR_MODE, 5);
+                    h.set_int(PARAM_BLUR_MODE, BLUR_BILATERAL);
                     h.set_int(PARAM_BLUR_SIZE, 4096);
                   },
                   Outcome::same_as, PF_Err_NONE,
                   [](Host& h) {
-                    h.set_int(PARAM_BLUR_MODE, 5);
+                    h.set_int(PARAM_BLUR_MODE, BLUR_BILATERAL);
                     h.set_int(PARAM_BLUR_SIZE, 15);
                   }},
         // The median choice takes windows up to 5 on float ramps; the library refuses more.
         ValueCase{"MedianWindowOverFive", 8, kFull,
                   [](Host& h) {
-                    h.set_int(PARAM_BLUR_MODE, 4);
+                    h.set_int(PARAM_BLUR_MODE, BLUR_MEDIAN);
                     h.set_int(PARAM_BLUR_SIZE, 3);
                   },
                   Outcome::error, PF_Err_INTERNAL_STRUCT_DAMAGED},

@@ -102,10 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
                                BLUR_NO_SCALE, true, true, false, false, true, false},
                       RuleCase{"Blur", INTERP_LINEAR, IN_OUT_INSIDE, RENDER_MODE_RGB, 0, BLUR_BLUR,
                                true, true, false, false, true, false},
-                      RuleCase{"UnnamedBlur4", INTERP_LINEAR, IN_OUT_INSIDE, RENDER_MODE_RGB, 0, 4,
-                               true, true, false, false, true, false},
-                      RuleCase{"UnnamedBlur5", INTERP_LINEAR, IN_OUT_INSIDE, RENDER_MODE_RGB, 0, 5,
-                               true, true, false, false, true, false}),
+                      RuleCase{"UnnamedBlur4", INTERP_LINEAR, IN_OUT_INSIDE, RENDER_MODE_RGB, 0,
+                               BLUR_MEDIAN, true, true, false, false, true, false},
+                      RuleCase{"UnnamedBlur5", INTERP_LINEAR, IN_OUT_INSIDE, RENDER_MODE_RGB, 0,
+                               BLUR_BILATERAL, true, true, false, false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ParamsUiTest, ChangedChoicesEnableWhatAnEarlierCallDisabled) {

@@ -119,8 +119,8 @@ TEST_P(RenderChecksumTest, OutputBytesAreTheRecordedOnes) {
 constexpr A_long kIn = IN_OUT_INSIDE, kOut = IN_OUT_OUTSIDE, kBoth = IN_OUT_BOTH;
 constexpr A_long kConstant = INTERP_CONSTANT, kLinear = INTERP_LINEAR, kSphere = INTERP_SPHERE,
                  kPower = INTERP_POWER;
-constexpr A_long kNoBlur = BLUR_NONE, kBox = BLUR_NO_SCALE, kGaussian = BLUR_BLUR, kMedian = 4,
-                 kBilateral = 5;
+constexpr A_long kNoBlur = BLUR_NONE, kBox = BLUR_NO_SCALE, kGaussian = BLUR_BLUR,
+                 kMedian = BLUR_MEDIAN, kBilateral = BLUR_BILATERAL;
 constexpr Look kGrad = Look::gradation, kBg = Look::background, kLayer = Look::layer_inverted;
 
 // clang-format off
