@@ -1,5 +1,6 @@
 #include "render_oracle.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace solvane::test {
