@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <opencv2/core/utility.hpp>
+#include <vector>
 
 #include "host_image.h"
 #include "row_bands.h"
@@ -15,35 +16,32 @@ namespace {
 // for the running sums to stay in the first-level cache.
 constexpr int kColumnStrip = 256;
 
-// A line read through its replicated extension: value m of the line extended by radius on
-// either side.
-struct ExtendedLine {
-  const float* values;
-  int length;
-  int radius;
-  double operator()(int m) const { return values[std::clamp(m - radius, 0, length - 1)]; }
-};
-
-// The window sums of one row, in the library's order of additions: sides 3 and 5 add each window
-// afresh, wider ones start from the first window and then add the value entering and subtract the
-// one leaving.
-void row_sums(const ExtendedLine& line, int side, double* sums) {
-  const int n = line.length;
+// The window sums of one row, in the library's order of additions over the row extended by the
+// kernel's radius on either side (padded, side - 1 values longer than the row): sides 3 and 5 add
+// each window afresh, wider ones start from the first window and then add the value entering and
+// subtract the one leaving.
+void row_sums(const float* row, int n, int side, std::vector<float>& padded, double* sums) {
+  const int radius = side / 2;
+  padded.resize(n + side - 1);
+  std::fill_n(padded.begin(), radius, row[0]);
+  std::copy_n(row, n, padded.begin() + radius);
+  std::fill_n(padded.begin() + radius + n, radius, row[n - 1]);
+  const float* s = padded.data();
   if (side == 3) {
-    for (int i = 0; i < n; ++i) sums[i] = line(i) + line(i + 1) + line(i + 2);
+    for (int i = 0; i < n; ++i) sums[i] = double{s[i]} + s[i + 1] + s[i + 2];
     return;
   }
   if (side == 5) {
     for (int i = 0; i < n; ++i) {
-      sums[i] = line(i) + line(i + 1) + line(i + 2) + line(i + 3) + line(i + 4);
+      sums[i] = double{s[i]} + s[i + 1] + s[i + 2] + s[i + 3] + s[i + 4];
     }
     return;
   }
   double sum = 0.0;
-  for (int m = 0; m < side; ++m) sum += line(m);
+  for (int m = 0; m < side; ++m) sum += s[m];
   sums[0] = sum;
   for (int i = 0; i + 1 < n; ++i) {
-    sum += line(i + side) - line(i);
+    sum += double{s[i + side]} - s[i];
     sums[i + 1] = sum;
   }
 }
@@ -87,9 +85,9 @@ void box_blur(PF_InData* in_data, const cv::Mat& src, const cv::Mat& dst, cv::Si
             pairs.step % sizeof(double) == 0);
   cv::Mat sums(pairs.rows, pairs.cols, CV_64FC1, pairs.data, pairs.step);
   for_row_bands(src.rows, [&](int first, int end) {
+    std::vector<float> padded;
     for (int y = first; y < end; ++y) {
-      row_sums(ExtendedLine{src.ptr<float>(y), src.cols, kernel.width / 2}, kernel.width,
-               sums.ptr<double>(y));
+      row_sums(src.ptr<float>(y), src.cols, kernel.width, padded, sums.ptr<double>(y));
     }
   });
   // The library's scale: one over the window's area, in double precision.

@@ -14,7 +14,7 @@ namespace solvane {
 
 // The smallest kernel side that goes through the transform: below it the direct filter is the
 // faster (measured by the blur benchmarks of solvane_bench on a UHD plane).
-constexpr int kSpectralGaussianSide = 121;
+constexpr int kSpectralGaussianSide = 111;
 
 // Blurs src into dst (CV_32FC1, one size, distinct images) with a kernel.width × kernel.height
 // Gaussian (odd sides): directly while both sides are below kSpectralGaussianSide, else through

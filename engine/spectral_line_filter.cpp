@@ -32,6 +32,15 @@ std::vector<double> spectrum_gain(const cv::Mat& kernel, int reach, int length) 
   return gain;
 }
 
+// The library's fast transform lengths are products of 2, 3 and 5; an odd one takes about twice
+// as long per value as an even one, as real data can then not be folded into a half-length
+// complex transform.
+int even_transform_length(int at_least) {
+  int length = cv::getOptimalDFTSize(at_least);
+  while (length % 2 == 1) length = cv::getOptimalDFTSize(length + 1);
+  return length;
+}
+
 }  // namespace
 
 SpectralLineFilter::SpectralLineFilter(const cv::Mat& kernel, int line_length)
@@ -43,7 +52,7 @@ SpectralLineFilter::SpectralLineFilter(const cv::Mat& kernel, int line_length)
   // Output i meets input i + t only for |t| < line_length: farther taps never overlap the line.
   const int reach = std::min(radius, line_length - 1);
   // line_length + reach keeps the circular transform from wrapping any tap onto a wrong value.
-  transform_length_ = cv::getOptimalDFTSize(line_length + reach);
+  transform_length_ = even_transform_length(line_length + reach);
   spectrum_gain_ = spectrum_gain(kernel, reach, transform_length_);
   const std::vector<double> sums = kernel_prefix_sums(kernel);
   left_weight_.resize(line_length);
@@ -61,9 +70,10 @@ void SpectralLineFilter::for_bands(int lines, const Band& band) const {
   cv::parallel_for_(
       cv::Range(0, bands),
       [&](const cv::Range& range) {
-        cv::Mat spectra(kBandLines, transform_length_, CV_64F);
+        Workspace workspace{cv::Mat(kBandLines, transform_length_, CV_64F),
+                            cv::Mat(kBandLines, line_length_, CV_32F)};
         for (int b = range.start; b < range.end; ++b) {
-          band(b * kBandLines, std::min(lines, (b + 1) * kBandLines), spectra);
+          band(b * kBandLines, std::min(lines, (b + 1) * kBandLines), workspace);
         }
       },
       cv::getNumThreads());
@@ -72,19 +82,19 @@ void SpectralLineFilter::for_bands(int lines, const Band& band) const {
 void SpectralLineFilter::filter_rows(const cv::Mat& src, const cv::Mat& dst) const {
   CV_Assert(src.type() == CV_32FC1 && src.cols == line_length_ && dst.type() == src.type() &&
             dst.size() == src.size());
-  for_bands(src.rows, [&](int first, int end, cv::Mat& spectra) {
-    filter_band(src.rowRange(first, end), dst.rowRange(first, end), spectra);
+  for_bands(src.rows, [&](int first, int end, Workspace& workspace) {
+    filter_band(src.rowRange(first, end), dst.rowRange(first, end), workspace.spectra);
   });
 }
 
 void SpectralLineFilter::filter_columns(const cv::Mat& src, const cv::Mat& dst) const {
   CV_Assert(src.type() == CV_32FC1 && src.rows == line_length_ && dst.type() == src.type() &&
             dst.size() == src.size());
-  for_bands(src.cols, [&](int first, int end, cv::Mat& spectra) {
+  for_bands(src.cols, [&](int first, int end, Workspace& workspace) {
     // Columns become rows of a small buffer, so that the transform reads contiguous values.
-    cv::Mat lines;
+    cv::Mat lines = workspace.lines.rowRange(0, end - first);
     cv::transpose(src.colRange(first, end), lines);
-    filter_band(lines, lines, spectra);
+    filter_band(lines, lines, workspace.spectra);
     cv::Mat columns = dst.colRange(first, end);
     cv::transpose(lines, columns);
   });

@@ -33,11 +33,18 @@ class SpectralLineFilter {
 
  private:
   // Filters each row of in (CV_32FC1, at most kBandLines rows) into the same row of out (may be
-  // in), through spectra, a buffer of kBandLines rows of transform_length() doubles.
+  // in), through spectra, a workspace's buffer.
   void filter_band(const cv::Mat& in, cv::Mat out, cv::Mat& spectra) const;
 
-  // Calls band(first, end, spectra) for bands of at most kBandLines of lines lines, on every
-  // worker; each worker has a spectra buffer of its own.
+  // A worker's buffers, made once for all its bands: kBandLines rows of transform_length()
+  // doubles for the spectra, and of line_length floats for columns turned into rows.
+  struct Workspace {
+    cv::Mat spectra;
+    cv::Mat lines;
+  };
+
+  // Calls band(first, end, workspace) for bands of at most kBandLines of lines lines, on every
+  // worker; each worker has a workspace of its own.
   template <typename Band>
   void for_bands(int lines, const Band& band) const;
 

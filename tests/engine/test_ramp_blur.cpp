@@ -160,5 +160,125 @@ TEST(GaussianCrossover, GoesThroughTheTransformFromTheCrossoverOn) {
   EXPECT_EQ(cv::countNonZero(ours != spectral), 0);
 }
 
+// Whole renders: the staged map's alpha against the blur of the ramp the render builds, for the
+// Gaussian and the box, at every depth and downsample factor 1, 2 and 3.
+struct RenderCase {
+  A_long depth;
+  A_u_long downsample;
+  cv::Size layer;
+  A_long blur_size;
+};
+
+std::vector<RenderCase> render_cases() {
+  const cv::Size layers[] = {{1, 1}, {37, 23}, {3840, 3}};
+  // None at half and a third, small, across the crossover, wider than the odd layer, the
+  // largest.
+  const A_long sizes[] = {1, 5, 60, 700, 4096};
+  std::vector<RenderCase> cases;
+  for (const A_long depth : {8, 16, 32}) {
+    for (const A_u_long downsample : {1u, 2u, 3u}) {
+      for (const cv::Size layer : layers) {
+        for (const A_long size : sizes) cases.push_back({depth, downsample, layer, size});
+      }
+    }
+  }
+  return cases;
+}
+
+std::string render_case_name(const ::testing::TestParamInfo<RenderCase>& info) {
+  const RenderCase& c = info.param;
+  return "Depth" + std::to_string(c.depth) + "_Downsample" + std::to_string(c.downsample) + "_" +
+         std::to_string(c.layer.width) + "x" + std::to_string(c.layer.height) + "_Size" +
+         std::to_string(c.blur_size);
+}
+
+class BlurredRender : public LedgerTest, public ::testing::WithParamInterface<RenderCase> {
+ protected:
+  // Renders the layer (a disc cut by the left border, or one covered pixel) with the blur, and
+  // returns the map's alpha (CV_64F) and, in ramp, the unblurred ramp the render blurs.
+  cv::Mat render(A_long blur_mode, cv::Mat& ramp) {
+    const RenderCase& c = GetParam();
+    TestWorld input(c.depth, c.layer.width, c.layer.height);
+    TestWorld output(c.depth, c.layer.width, c.layer.height);
+    cv::Mat mask = cv::Mat::zeros(c.layer, CV_8U);
+    cv::circle(mask, cv::Point(0, c.layer.height / 2), std::max(c.layer.height, 1), 255, -1);
+    input.set_alpha_from(mask);
+    in_data_.downsample_x = PF_RationalScale{1, c.downsample};
+    in_data_.downsample_y = PF_RationalScale{1, c.downsample};
+    GradationInfo info;
+    info.input = &input.world();
+    info.output = &output.world();
+    info.in_data = &in_data_;
+    info.in_out = IN_OUT_INSIDE;
+    info.inside_threshold = 40;
+    info.interpolation = INTERP_LINEAR;
+    info.blur_mode = blur_mode;
+    info.blur_size = c.blur_size;
+    render_gradient_map(c.depth, info);
+    ramp = unblurred_ramp(input);
+    return output.channel(0);
+  }
+
+  // The ramp as the render builds it for Inside, from the layer's alpha.
+  cv::Mat unblurred_ramp(TestWorld& input) {
+    const RenderCase& c = GetParam();
+    HostImage mask(&in_data_);
+    HostImage ramp(&in_data_);
+    create_or_raise(mask, c.layer, DEPTH_8U, 1);
+    create_or_raise(ramp, c.layer, DEPTH_32F, 1);
+    mask_from_world(input.world(), c.depth, mask.mat());
+    const cv::Size full(c.layer.width * static_cast<int>(c.downsample),
+                        c.layer.height * static_cast<int>(c.downsample));
+    distance_ramp(&in_data_, mask, ramp, 40, c.depth, full, INTERP_LINEAR);
+    return ramp.mat().clone();
+  }
+
+  cv::Size kernel() const {
+    const int side = 2 * (GetParam().blur_size / static_cast<int>(GetParam().downsample)) + 1;
+    return cv::Size(side, side);
+  }
+
+  // A float plane as the staging stores it at the case's depth: rounded and saturated at 8 and
+  // 16 bits.
+  cv::Mat staged(const cv::Mat& plane) const {
+    cv::Mat stored;
+    const int depth = GetParam().depth;
+    plane.convertTo(stored, depth == 8 ? CV_8U : depth == 16 ? CV_16U : CV_32F);
+    stored.convertTo(stored, CV_64F);
+    return stored;
+  }
+
+  PF_InData in_data_{};
+};
+
+TEST_P(BlurredRender, GaussianStaysWithinToleranceOrOneUnitOfTheDirectFilter) {
+  cv::Mat ramp;
+  const cv::Mat alpha = render(BLUR_BLUR, ramp);
+  cv::Mat direct(ramp.size(), CV_32F);
+  gaussian_blur_direct(ramp, direct, kernel());
+  const bool spectral = kernel().width >= kSpectralGaussianSide;
+  if (GetParam().depth == 32) {
+    if (spectral) {
+      EXPECT_LE(largest_difference(alpha, exact_gaussian(ramp, kernel())), kTolerance);
+    } else {
+      EXPECT_EQ(largest_difference(alpha, staged(direct)), 0.0);
+    }
+  } else {
+    // Values on a rounding boundary may round the other way; no other value moves.
+    EXPECT_LE(largest_difference(alpha, staged(direct)), spectral ? 1.0 : 0.0);
+  }
+}
+
+TEST_P(BlurredRender, BoxIsTheLibrarysFilter) {
+  cv::Mat ramp;
+  const cv::Mat alpha = render(BLUR_NO_SCALE, ramp);
+  cv::Mat library;
+  cv::blur(ramp, library, kernel(), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+  EXPECT_EQ(largest_difference(alpha, staged(library)), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BlurredRender, ::testing::ValuesIn(render_cases()),
+                         render_case_name);
+
 }  // namespace
 }  // namespace solvane::testing
