@@ -131,33 +131,30 @@ TEST_P(BlurSizes, GaussianThroughTheTransformStaysWithinToleranceOfTheExactConvo
   }
 }
 
-// Below the crossover the render keeps its direct filter in bands, whose values stay within a
-// rounding of one call of the library's filter over the whole plane.
-TEST_P(BlurSizes, GaussianIsTheDirectFilterBelowTheCrossover) {
-  const int side = side_of(GetParam());
-  if (side >= kSpectralGaussianSide) GTEST_SKIP() << "the transform's side";
-  const cv::Size kernel(side, side);
-  const cv::Mat ramp = ramp_like(GetParam().layer, 1.0);
-  cv::Mat ours(ramp.size(), CV_32F);
-  cv::Mat banded(ramp.size(), CV_32F);
-  cv::Mat library;
-  gaussian_blur(ramp, ours, kernel);
-  gaussian_blur_direct(ramp, banded, kernel);
-  cv::GaussianBlur(ramp, library, kernel, 0.0, 0.0, cv::BORDER_REPLICATE);
-  EXPECT_EQ(cv::countNonZero(ours != banded), 0);
-  EXPECT_LE(largest_difference(banded, library), 1e-6);
-}
-
 INSTANTIATE_TEST_SUITE_P(Table, BlurSizes, ::testing::ValuesIn(blur_cases()), blur_case_name);
 
-TEST(GaussianCrossover, GoesThroughTheTransformFromTheCrossoverOn) {
-  const cv::Mat ramp = ramp_like(cv::Size(300, 7), 1.0);
-  const cv::Size kernel(kSpectralGaussianSide | 1, 1);
-  cv::Mat ours(ramp.size(), CV_32F);
-  cv::Mat spectral(ramp.size(), CV_32F);
-  gaussian_blur(ramp, ours, kernel);
-  gaussian_blur_spectral(ramp, spectral, kernel);
-  EXPECT_EQ(cv::countNonZero(ours != spectral), 0);
+// Below the crossover the render keeps its direct filter in bands (whose values stay within a
+// rounding of one call of the library's filter over the whole plane); from it on, the transform.
+TEST(GaussianCrossover, DirectBelowTransformFromIt) {
+  const cv::Size layers[] = {{1, 1}, {1, 9}, {37, 23}, {300, 7}};
+  for (const cv::Size layer : layers) {
+    const cv::Mat ramp = ramp_like(layer, 1.0);
+    for (const int side : {1, 3, 19, kSpectralGaussianSide - 2, kSpectralGaussianSide}) {
+      const cv::Size kernel(side, side);
+      cv::Mat ours(ramp.size(), CV_32F);
+      cv::Mat expected(ramp.size(), CV_32F);
+      gaussian_blur(ramp, ours, kernel);
+      if (side < kSpectralGaussianSide) {
+        gaussian_blur_direct(ramp, expected, kernel);
+        cv::Mat library;
+        cv::GaussianBlur(ramp, library, kernel, 0.0, 0.0, cv::BORDER_REPLICATE);
+        EXPECT_LE(largest_difference(expected, library), 1e-6) << layer << " side " << side;
+      } else {
+        gaussian_blur_spectral(ramp, expected, kernel);
+      }
+      EXPECT_EQ(cv::countNonZero(ours != expected), 0) << layer << " side " << side;
+    }
+  }
 }
 
 // Whole renders: the staged map's alpha against the blur of the ramp the render builds, for the
