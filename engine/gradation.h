@@ -61,6 +61,7 @@ void render_gradient_map(A_long depth, GradationInfo& info);
 // the output's pixel at x, y, which holds the map value and receives the final colour.
 PF_Err shade_pixel_8(void* refcon, A_long x, A_long y, PF_Pixel* in, PF_Pixel* out);
 PF_Err shade_pixel_16(void* refcon, A_long x, A_long y, PF_Pixel16* in, PF_Pixel16* out);
-PF_Err shade_pixel_float(void* refcon, A_long x, A_long y, PF_PixelFloat* in, PF_PixelFloat* out);
+PF_Err shade_pixel_float(void* refcon, A_long x, A_long y, PF_PixelFloat* in,
+                         PF_PixelFloat* out);
 
 }  // namespace solvane
