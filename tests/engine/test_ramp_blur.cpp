@@ -168,9 +168,9 @@ struct RenderCase {
 
 std::vector<RenderCase> render_cases() {
   const cv::Size layers[] = {{1, 1}, {37, 23}, {3840, 3}};
-  // None at half and a third, small, across the crossover, wider than the odd layer, the
-  // largest.
-  const A_long sizes[] = {1, 5, 60, 700, 4096};
+  // None at half and a third, small, the crossover at full resolution, wider than the odd layer,
+  // the largest.
+  const A_long sizes[] = {1, 5, kSpectralGaussianSide / 2, 700, 4096};
   std::vector<RenderCase> cases;
   for (const A_long depth : {8, 16, 32}) {
     for (const A_u_long downsample : {1u, 2u, 3u}) {
