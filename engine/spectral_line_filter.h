@@ -28,15 +28,12 @@ class SpectralLineFilter {
   // Filters every column of src (CV_32FC1, line_length rows) into dst, as filter_rows does rows.
   void filter_columns(const cv::Mat& src, const cv::Mat& dst) const;
 
-  // The transform length: at least the line plus the kernel's reach into it.
-  int transform_length() const { return transform_length_; }
-
  private:
   // Filters each row of in (CV_32FC1, at most kBandLines rows) into the same row of out (may be
   // in), through spectra, a workspace's buffer.
   void filter_band(const cv::Mat& in, cv::Mat out, cv::Mat& spectra) const;
 
-  // A worker's buffers, made once for all its bands: kBandLines rows of transform_length()
+  // A worker's buffers, made once for all its bands: kBandLines rows of transform_length_
   // doubles for the spectra, and of line_length floats for columns turned into rows.
   struct Workspace {
     cv::Mat spectra;
@@ -52,7 +49,7 @@ class SpectralLineFilter {
   static constexpr int kBandLines = 16;
 
   int line_length_;
-  int transform_length_;
+  int transform_length_;               // at least the line plus the kernel's reach into it
   std::vector<double> spectrum_gain_;  // the kernel's (real) spectrum, laid out as cv::dft packs
   std::vector<double> left_weight_;    // the kernel's taps beyond the first value, by position
   std::vector<double> right_weight_;   // the kernel's taps beyond the last value, by position
