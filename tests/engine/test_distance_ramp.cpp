@@ -10,6 +10,7 @@
 #include "gradation.h"
 #include "host_image.h"
 #include "ramp_oracle.h"
+#include "render_oracle.h"
 
 namespace solvane::testing {
 namespace {
@@ -201,7 +202,7 @@ TEST_P(DistanceRamp, MatchesBruteForceDistances) {
           full_distance.at<float>(c.scale * y + c.scale / 2, c.scale * x + c.scale / 2);
     }
   }
-  const float full = c.depth == 8 ? 255.0f : c.depth == 16 ? 32768.0f : 1.0f;
+  const float full = test::full_value(c.depth);
   const cv::Mat expected = expected_ramp(distance, c.threshold, c.interpolation, full);
 
   HostImage mask(&in_data_), ramp(&in_data_);

@@ -15,9 +15,7 @@
 namespace solvane::testing {
 namespace {
 
-double full_value(A_long depth) {
-  return depth == 8 ? 255.0 : depth == 16 ? 32768.0 : 1.0;
-}
+using test::full_value;
 
 constexpr int kAlpha = 0, kRed = 1, kGreen = 2, kBlue = 3;
 

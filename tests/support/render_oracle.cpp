@@ -28,6 +28,10 @@ void shade_extent_rows(PF_Err (*shade)(void*, A_long, A_long, Pixel*, Pixel*), G
 
 }  // namespace
 
+float full_value(A_long depth) {
+  return depth == 8 ? 255.0f : depth == 16 ? 32768.0f : 1.0f;
+}
+
 GradationInfo frame_record(GradationInfo settings, const Frame& frame) {
   settings.input = frame.input;
   settings.output = frame.output;

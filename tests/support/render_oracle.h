@@ -14,6 +14,9 @@ struct Frame {
   PF_InData* in_data;
 };
 
+// A channel's full value at a frame depth (8, 16 or 32): 255, 32768 or 1.0.
+float full_value(A_long depth);
+
 // settings with frame attached: the record a render reads.
 GradationInfo frame_record(GradationInfo settings, const Frame& frame);
 
