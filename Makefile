@@ -3,7 +3,11 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libbenchmark-dev
+# The image libraries and, for the tests, files written by other programs: ImageMagick's convert
+# and libtiff's tiffcp.
+IMAGE_DEPS := libpng-dev libtiff-dev libopenexr-dev
+DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libbenchmark-dev $(IMAGE_DEPS) \
+	imagemagick libtiff-tools
 
 .PHONY: deps configure build test bench demo
 
@@ -57,7 +61,8 @@ windows-test: windows
 # tests that render on several threads under ThreadSanitizer. Any report fails the target.
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
-SANITIZER_DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libasan8 libubsan1 libtsan2
+SANITIZER_DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libasan8 libubsan1 libtsan2 \
+	$(IMAGE_DEPS) imagemagick libtiff-tools
 
 .PHONY: test-asan test-tsan test-large
 
@@ -74,7 +79,7 @@ test-tsan:
 # in fuzz/corpus/. A crash, a sanitizer report or a broken property fails the target.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_DEPS := cmake make pkg-config clang-14 libclang-rt-14-dev libopencv-dev
+FUZZ_DEPS := cmake make pkg-config clang-14 libclang-rt-14-dev libopencv-dev $(IMAGE_DEPS)
 
 .PHONY: fuzz
 
