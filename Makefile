@@ -24,7 +24,8 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 # The benchmarks: the engine and the plug-in (through the embedded host) against OpenCV's distance
-# transform, and the solvane command against gegl as whole processes. Repetitions of the
+# transform, the command's image reading and writing against OpenCV's codecs, and the solvane
+# command against gegl as whole processes. Repetitions of the
 # benchmarks are interleaved; every ratio comes from one run.
 BENCH_DEPS := gegl time
 BENCH_REPETITIONS ?= 9
@@ -34,6 +35,7 @@ bench: build
 	@scripts/install-deps $(BENCH_DEPS)
 	$(BUILD)/bench/solvane_bench $(BENCH_FLAGS)
 	$(BUILD)/bench/solvane_bench_host $(BENCH_FLAGS)
+	$(BUILD)/bench/solvane_bench_codecs $(BENCH_FLAGS)
 	bench/cli_vs_gegl $(BUILD)
 
 # The demo gallery: example inputs rendered through the solvane command into docs/gallery/.

@@ -111,10 +111,13 @@ cv::Mat decode(const std::string& path) {
   check_image_size(static_cast<std::uint64_t>(display.width()),
                    static_cast<std::uint64_t>(display.height()));
   const ChannelPlan plan = plan_channels(file.header().channels());
-  cv::Mat image(static_cast<int>(display.height()), static_cast<int>(display.width()), CV_32FC4,
-                cv::Scalar::all(0));
+  cv::Mat image(static_cast<int>(display.height()), static_cast<int>(display.width()), CV_32FC4);
   const Box shown = {std::max(display.x0, data.x0), std::max(display.y0, data.y0),
                      std::min(display.x1, data.x1), std::min(display.y1, data.y1)};
+  // Transparent black where the data does not reach; a frame it covers is decoded over whole.
+  const bool covered = shown.x0 == display.x0 && shown.y0 == display.y0 && shown.x1 == display.x1 &&
+                       shown.y1 == display.y1;
+  if (!covered) image.setTo(cv::Scalar::all(0));
   if (shown.width() <= 0 || shown.height() <= 0) return image;  // nothing of it is in the frame
   const auto frame_rows = [&](std::int64_t y0, std::int64_t y1) {
     return image.rowRange(static_cast<int>(y0 - display.y0), static_cast<int>(y1 - display.y0 + 1))

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -146,39 +147,72 @@ Layout read_layout(TIFF* tif) {
   return layout;
 }
 
-// Copies a decoded block of block_width x rows pixels, whose top left pixel is (x0, y0) and
-// which holds `samples` samples per pixel starting at sample `first`, into the image; parts
-// outside the image (the padding of edge tiles) are skipped.
-template <typename T>
-void place_block(const std::uint8_t* block, std::uint32_t block_width, std::uint32_t rows,
-                 std::uint32_t x0, std::uint32_t y0, int first, int samples, const Layout& layout,
-                 cv::Mat& image) {
-  const std::uint32_t width = std::min(block_width, layout.width - x0);
-  const std::uint32_t height = std::min(rows, layout.height - y0);
-  const int channels = layout.channels;
+// Where a decoded block goes: block_width x rows pixels whose top left pixel is (x0, y0), holding
+// `samples` samples per pixel starting at sample `first`. Parts outside the image (the padding
+// of edge tiles) are skipped.
+struct Block {
+  const std::uint8_t* data;
+  std::uint32_t width, rows, x0, y0;
+  int first, samples;
+};
+
+// Calls copy(in, out, pixels) for each row of the block inside the image.
+template <typename T, typename Copy>
+void for_each_row(const Block& block, const Layout& layout, cv::Mat& image, Copy copy) {
+  const std::uint32_t width = std::min(block.width, layout.width - block.x0);
+  const std::uint32_t height = std::min(block.rows, layout.height - block.y0);
   for (std::uint32_t r = 0; r < height; ++r) {
-    const T* in =
-        reinterpret_cast<const T*>(block) + static_cast<size_t>(r) * block_width * samples;
-    T* out = image.ptr<T>(static_cast<int>(y0 + r)) + static_cast<size_t>(x0) * channels;
-    for (int s = 0; s < samples; ++s) {
-      const int c = layout.channel_of_sample[first + s];
-      for (std::uint32_t x = 0; x < width; ++x) out[x * channels + c] = in[x * samples + s];
-    }
+    const T* in = reinterpret_cast<const T*>(block.data) +
+                  static_cast<size_t>(r) * block.width * block.samples;
+    T* out = image.ptr<T>(static_cast<int>(block.y0 + r)) +
+             static_cast<size_t>(block.x0) * layout.channels;
+    copy(in, out, width);
   }
 }
 
-void place(const std::uint8_t* block, std::uint32_t block_width, std::uint32_t rows,
-           std::uint32_t x0, std::uint32_t y0, int first, int samples, const Layout& layout,
-           cv::Mat& image) {
+// Every channel of contiguous RGB or RGBA pixels: red and blue swap places. The channel count
+// is a constant, so that the compiler unrolls and vectorises the copy.
+template <typename T, int Channels>
+void place_colour(const Block& block, const Layout& layout, cv::Mat& image) {
+  for_each_row<T>(block, layout, image, [](const T* in, T* out, std::uint32_t width) {
+    for (std::uint32_t x = 0; x < width; ++x, in += Channels, out += Channels) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+      if (Channels == 4) out[3] = in[3];
+    }
+  });
+}
+
+template <typename T>
+void place_samples(const Block& block, const Layout& layout, cv::Mat& image) {
+  const bool whole_pixels = block.samples == layout.channels;
+  if (whole_pixels && layout.channels == 4) return place_colour<T, 4>(block, layout, image);
+  if (whole_pixels && layout.channels == 3) return place_colour<T, 3>(block, layout, image);
+  if (whole_pixels) {  // grey, with or without alpha: the file's order
+    for_each_row<T>(block, layout, image, [&](const T* in, T* out, std::uint32_t width) {
+      std::memcpy(out, in, sizeof(T) * width * layout.channels);
+    });
+    return;
+  }
+  // One plane of separate planes: every sample to its channel.
+  const int channel = layout.channel_of_sample[block.first];
+  const int channels = layout.channels;
+  for_each_row<T>(block, layout, image, [&](const T* in, T* out, std::uint32_t width) {
+    for (std::uint32_t x = 0; x < width; ++x) out[x * channels + channel] = in[x];
+  });
+}
+
+void place(const Block& block, const Layout& layout, cv::Mat& image) {
   switch (layout.bytes) {
     case 1:
-      place_block<std::uint8_t>(block, block_width, rows, x0, y0, first, samples, layout, image);
+      place_samples<std::uint8_t>(block, layout, image);
       break;
     case 2:
-      place_block<std::uint16_t>(block, block_width, rows, x0, y0, first, samples, layout, image);
+      place_samples<std::uint16_t>(block, layout, image);
       break;
     default:
-      place_block<float>(block, block_width, rows, x0, y0, first, samples, layout, image);
+      place_samples<float>(block, layout, image);
   }
 }
 
@@ -208,7 +242,7 @@ void read_strips(TIFF* tif, const Layout& layout, Messages& messages, cv::Mat& i
                                                 static_cast<tmsize_t>(buffer.size()));
       if (got < 0 || static_cast<std::uint64_t>(got) < row_bytes * rows)
         fail(messages, "a strip is missing or incomplete");
-      place(buffer.data(), layout.width, rows, 0, y0, plane, samples, layout, image);
+      place({buffer.data(), layout.width, rows, 0, y0, plane, samples}, layout, image);
     }
   }
 }
@@ -232,7 +266,7 @@ void read_tiles(TIFF* tif, const Layout& layout, Messages& messages, cv::Mat& im
             TIFFReadEncodedTile(tif, tile, buffer.data(), static_cast<tmsize_t>(buffer.size()));
         if (got < 0 || static_cast<std::uint64_t>(got) < tile_bytes)
           fail(messages, "a tile is missing or incomplete");
-        place(buffer.data(), tile_width, tile_height, x, y, plane, samples, layout, image);
+        place({buffer.data(), tile_width, tile_height, x, y, plane, samples}, layout, image);
       }
     }
   }
