@@ -89,7 +89,7 @@ const std::vector<ImageFormatInfo>& image_formats() {
        "display window is the frame and the data window is placed in it, transparent black "
        "around it",
        {32},
-       "RGBA 32-bit float, data window = display window, Zip",
+       "RGBA 32-bit float, data window = display window, PIZ",
        read_exr,
        write_exr},
   };

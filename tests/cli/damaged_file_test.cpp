@@ -11,6 +11,7 @@
 
 #include "image_fixtures.h"
 #include "run_process.h"
+#include "scratch_dir.h"
 
 namespace solvane {
 namespace {
@@ -18,14 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::string;
 
-class DamagedFile : public ::testing::Test {
+class DamagedFile : public testing::ScratchDirTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("solvane_damage_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ScratchDirTest::SetUp();
     cv::Mat image(12, 16, CV_8UC4);
     cv::randu(image, 0, 256);
     testing::write_test_image(path("good.png"), image);
@@ -34,9 +31,6 @@ class DamagedFile : public ::testing::Test {
     image.convertTo(real, CV_32F, 1 / 255.0);
     testing::write_test_image(path("good.exr"), real);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
   Bytes read(const std::string& name) const {
     std::ifstream in(path(name), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -52,8 +46,6 @@ class DamagedFile : public ::testing::Test {
   testing::ProcessResult render(const std::string& input, const std::string& output) const {
     return testing::run_process(SOLVANE_CLI, {"render", path(input), path(output)}, dir_.string());
   }
-
-  fs::path dir_;
 };
 
 std::uint32_t big_endian(const Bytes& bytes, size_t at) {

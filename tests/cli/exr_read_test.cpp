@@ -4,29 +4,16 @@
 #include <ImfThreading.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "image_file.h"
 #include "image_fixtures.h"
+#include "scratch_dir.h"
 
 namespace solvane::cli {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::ExrFixture;
 
-class ExrRead : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("solvane_exr_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
-};
+using ExrRead = testing::ScratchDirTest;
 
 // A value per pixel and channel that half holds exactly.
 float value(int x, int y, int c) {

@@ -4,33 +4,21 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "image_file.h"
 #include "image_fixtures.h"
+#include "scratch_dir.h"
 
 namespace solvane::cli {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::PngFixture;
 
 constexpr int kWidth = 11;  // odd sizes: partial bytes and short interlace passes
 constexpr int kHeight = 9;
 
-class PngRead : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("solvane_png_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
-};
+using PngRead = testing::ScratchDirTest;
 
 // A sample of pixel (x, y), channel c at `bits` bits: varied, and covering 0 and the maximum.
 int sample(int x, int y, int c, int bits) {

@@ -11,6 +11,7 @@
 
 #include "image_file.h"
 #include "image_fixtures.h"
+#include "scratch_dir.h"
 
 namespace solvane::cli {
 namespace {
@@ -21,18 +22,7 @@ using testing::TiffFixture;
 constexpr int kWidth = 19;  // not a multiple of the 16-pixel tiles
 constexpr int kHeight = 17;
 
-class TiffFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("solvane_tiff_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
-};
+using TiffFile = testing::ScratchDirTest;
 
 // Samples in the file's order. Alpha is often below the colour values, which premultiplied
 // data cannot hold: a reader that unpremultiplies or premultiplies would change them. Pixel
