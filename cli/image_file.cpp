@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 
 #include "atomic_file.h"
 #include "cli_error.h"
@@ -56,6 +57,8 @@ cv::Mat read_image(const std::string& path) {
 }
 
 void write_image(const std::string& path, const cv::Mat& file_image) {
+  if (file_image.channels() != 4)
+    throw std::invalid_argument("an image to write without four channels");
   const ImageFormatInfo& info = format_info(output_format(path));
   check_format_holds(path, info.format, natural_host_depth(file_image.depth()));
   write_file_atomically(path, [&](const std::string& temp) { info.write(temp, file_image); });

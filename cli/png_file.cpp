@@ -163,6 +163,8 @@ cv::Mat read_png(const std::string& path) {
 }
 
 void write_png(const std::string& path, const cv::Mat& bgra, PngEncoding encoding) {
+  if (bgra.channels() != 4 || (bgra.depth() != CV_8U && bgra.depth() != CV_16U))
+    throw std::invalid_argument("a PNG is written from 8 or 16-bit blue, green, red, alpha");
   File file = open_file(path, "wb");
   std::setvbuf(file.get(), nullptr, _IOFBF, kFileBuffer);
   ErrorText error;

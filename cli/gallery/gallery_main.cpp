@@ -49,7 +49,9 @@ int sheet(const std::vector<std::string>& args) {
   if (columns < 1 || (args.size() - 4) % 3 != 0) return usage();
   std::vector<solvane::gallery::SheetCell> cells;
   for (size_t i = 4; i < args.size(); i += 3) cells.push_back({args[i], args[i + 1], args[i + 2]});
-  write_small_png(args[2], solvane::gallery::contact_sheet(cells, columns));
+  cv::Mat sheet;
+  cv::cvtColor(solvane::gallery::contact_sheet(cells, columns), sheet, cv::COLOR_BGR2BGRA);
+  write_small_png(args[2], sheet);
   return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "atomic_file.h"
 #include "cli_error.h"
+#include "image_codecs.h"
 #include "image_fixtures.h"
 
 namespace solvane::cli {
@@ -76,6 +77,14 @@ TEST_F(ImageFileTest, FormatThatCannotHoldTheDepthWritesNothing) {
       EXPECT_NE(std::string(e.what()).find("cannot hold"), std::string::npos) << e.what();
     }
   }
+  EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(ImageFileTest, WritersTakeFourChannelsOnly) {
+  // Every writer stores RGBA; fewer channels would be read past the image's rows.
+  const cv::Mat bgr(4, 4, CV_8UC3, cv::Scalar(1, 2, 3));
+  EXPECT_THROW(write_image(path("a.png"), bgr), std::invalid_argument);
+  EXPECT_THROW(write_png(path("b.png"), bgr, PngEncoding::SMALLEST), std::invalid_argument);
   EXPECT_TRUE(entries().empty());
 }
 
