@@ -18,8 +18,10 @@
 namespace solvane::cli {
 namespace {
 
-// Zlib level 1 with the Sub filter and run-length matching: a 3840x2160 RGBA frame encodes
-// several times faster than at the default level 6, for files about a quarter larger.
+// The command's frames: zlib level 1 with the Sub filter and run-length matching (OpenCV's
+// choice too). The benchmarks' 3840x2160 RGBA frame encodes in about a quarter of the time of
+// libpng's default (level 6, a filter chosen per row), into a larger file (0.72 MB against
+// 0.06 MB for that mostly flat frame). The gallery's kept files take the smallest encoding.
 struct Compression {
   int level;
   int strategy;
