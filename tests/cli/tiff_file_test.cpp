@@ -161,6 +161,36 @@ TEST_F(TiffFile, FilesRewrittenByTiffcp) {
   }
 }
 
+// JPEG-compressed colour is stored as YCbCr and lossy: it reads as RGB close to the source.
+TEST_F(TiffFile, JpegYCbCrReadsAsRgb) {
+  TiffFixture tiff;
+  tiff.samples = 3;
+  tiff.extra = -1;
+  tiff.rows_per_strip = 16;
+  std::vector<double> samples;  // smooth gradients, which JPEG keeps well
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      for (double v : {40.0 + 8 * x, 60.0 + 6 * y, 180.0 - 4 * x}) samples.push_back(v);
+  write_tiff_fixture(path("in.tif"), kWidth, kHeight, tiff, samples);
+  ASSERT_EQ(
+      testing::run_tool({"tiffcp", "-c", "jpeg:95", "-r", "16", path("in.tif"), path("jpeg.tif")}),
+      0);
+  TIFF* tif = TIFFOpen(path("jpeg.tif").c_str(), "r");
+  ASSERT_NE(tif, nullptr);
+  std::uint16_t photometric = 0;
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFClose(tif);
+  ASSERT_EQ(photometric, PHOTOMETRIC_YCBCR);
+  const cv::Mat image = read_image(path("jpeg.tif"));
+  ASSERT_EQ(image.type(), CV_8UC3);
+  ASSERT_EQ(image.size(), cv::Size(kWidth, kHeight));
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      for (int c = 0; c < 3; ++c)
+        ASSERT_NEAR(value_at(image, x, y, c), expected(samples, tiff, x, y, c), 12)
+            << "at " << x << "," << y << " channel " << c;
+}
+
 int count_warning(TIFF*, void* count, const char*, const char*, va_list) {
   ++*static_cast<int*>(count);
   return 1;
