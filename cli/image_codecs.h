@@ -8,8 +8,9 @@
 
 namespace solvane::cli {
 
-// Fast: zlib level 1, Sub filter, run-length matching, for the command's frames. Smallest:
-// level 9 with the filter chosen per row, for files that are kept (the gallery).
+// Fast: zlib level 1, Sub filter, run-length matching, compressed on every core, for the
+// command's frames. Smallest: level 9 with the filter chosen per row, for files that are kept
+// (the gallery).
 enum class PngEncoding { FAST, SMALLEST };
 
 cv::Mat read_png(const std::string& path);

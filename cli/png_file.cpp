@@ -4,6 +4,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,21 +15,20 @@
 
 #include "image_codecs.h"
 #include "image_limits.h"
+#include "png_bands.h"
 
 namespace solvane::cli {
 namespace {
 
 // The command's frames: zlib level 1 with the Sub filter and run-length matching (OpenCV's
-// choice too). The benchmarks' 3840x2160 RGBA frame encodes in about a quarter of the time of
-// libpng's default (level 6, a filter chosen per row), into a larger file (0.72 MB against
-// 0.06 MB for that mostly flat frame). The gallery's kept files take the smallest encoding.
-struct Compression {
-  int level;
-  int strategy;
-  int filters;
-};
-constexpr Compression kFast = {1, Z_RLE, PNG_FILTER_SUB};
-constexpr Compression kSmallest = {9, Z_DEFAULT_STRATEGY, PNG_ALL_FILTERS};
+// choice too), compressed in bands on every core (png_bands.h). The benchmarks' 3840x2160 RGBA
+// frame encodes in about a quarter of the time of libpng's default (level 6, a filter chosen
+// per row) on one core, into a larger file (0.72 MB against 0.06 MB for that mostly flat
+// frame).
+constexpr int kFastLevel = 1;
+constexpr int kFastStrategy = Z_RLE;
+// The gallery's kept files: the smallest encoding, through libpng on one core.
+constexpr int kSmallestLevel = 9;
 // A larger stdio buffer than the default saves most of the write calls of a large frame.
 constexpr size_t kFileBuffer = 1 << 20;
 
@@ -103,17 +103,36 @@ bool read_rows(png_structp png, png_bytepp rows) {
   return true;
 }
 
-bool write_all(png_structp png, png_infop info, std::FILE* file, const cv::Mat& bgra,
-               png_bytepp rows, const Compression& compression) {
+// The chunks before the pixels and after them around the image data, compressed here already.
+bool write_with_data(png_structp png, png_infop info, std::FILE* file, const cv::Mat& bgra,
+                     const std::vector<unsigned char>& data) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(bgra.cols), static_cast<png_uint_32>(bgra.rows),
+               bgra.depth() == CV_16U ? 16 : 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  static const png_byte kIdat[] = "IDAT";
+  static const png_byte kIend[] = "IEND";
+  constexpr size_t kChunk = size_t{1} << 24;  // far below the format's 2^31 - 1
+  for (size_t at = 0; at < data.size(); at += kChunk)
+    png_write_chunk(png, kIdat, data.data() + at, std::min(kChunk, data.size() - at));
+  png_write_chunk(png, kIend, nullptr, 0);
+  return true;
+}
+
+// Every step through libpng, which compresses on one core.
+bool write_smallest(png_structp png, png_infop info, std::FILE* file, const cv::Mat& bgra,
+                    png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
   const int bit_depth = bgra.depth() == CV_16U ? 16 : 8;
   png_set_IHDR(png, info, static_cast<png_uint_32>(bgra.cols), static_cast<png_uint_32>(bgra.rows),
                bit_depth, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, compression.filters);
-  png_set_compression_level(png, compression.level);
-  png_set_compression_strategy(png, compression.strategy);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+  png_set_compression_level(png, kSmallestLevel);
+  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);  // libpng's own default is Z_FILTERED
   png_write_info(png, info);
   png_set_bgr(png);
   if (bit_depth == 16 && little_endian()) png_set_swap(png);
@@ -172,10 +191,14 @@ void write_png(const std::string& path, const cv::Mat& bgra, PngEncoding encodin
   ErrorText error;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_error, on_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  std::vector<png_bytep> rows = row_pointers(bgra);
-  const bool written =
-      info != nullptr && write_all(png, info, file.get(), bgra, rows.data(),
-                                   encoding == PngEncoding::FAST ? kFast : kSmallest);
+  bool written = false;
+  if (encoding == PngEncoding::FAST) {
+    const std::vector<unsigned char> data = png_image_data(bgra, kFastLevel, kFastStrategy);
+    written = info != nullptr && write_with_data(png, info, file.get(), bgra, data);
+  } else {
+    std::vector<png_bytep> rows = row_pointers(bgra);
+    written = info != nullptr && write_smallest(png, info, file.get(), bgra, rows.data());
+  }
   png_destroy_write_struct(&png, &info);
   if (!written) throw std::runtime_error(std::string("libpng: ") + error.text);
   if (std::fclose(file.release()) != 0) throw std::runtime_error(std::strerror(errno));
