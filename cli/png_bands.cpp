@@ -82,9 +82,9 @@ void compress_band(const cv::Mat& bgra, int level, int strategy, Band& band) {
 
 }  // namespace
 
-std::vector<unsigned char> png_image_data(const cv::Mat& bgra, int level, int strategy) {
-  const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const int count = std::clamp(bgra.rows / kMinBandRows, 1, threads);
+std::vector<unsigned char> png_image_data(const cv::Mat& bgra, int level, int strategy,
+                                          int max_bands) {
+  const int count = std::clamp(bgra.rows / kMinBandRows, 1, std::max(1, max_bands));
   std::vector<Band> bands(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     bands[i].first_row = static_cast<int>(static_cast<long long>(bgra.rows) * i / count);

@@ -10,7 +10,9 @@
 namespace solvane::cli {
 
 // The zlib stream for the IDAT chunks of bgra (blue, green, red, alpha; 8 or 16-bit) stored as
-// RGBA of the same depth, without interlacing, each row with the Sub filter.
-std::vector<unsigned char> png_image_data(const cv::Mat& bgra, int level, int strategy);
+// RGBA of the same depth, without interlacing, each row with the Sub filter; in at most
+// max_bands bands of at least 64 rows, each on a thread of its own.
+std::vector<unsigned char> png_image_data(const cv::Mat& bgra, int level, int strategy,
+                                          int max_bands);
 
 }  // namespace solvane::cli

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "image_codecs.h"
@@ -193,7 +194,9 @@ void write_png(const std::string& path, const cv::Mat& bgra, PngEncoding encodin
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool written = false;
   if (encoding == PngEncoding::FAST) {
-    const std::vector<unsigned char> data = png_image_data(bgra, kFastLevel, kFastStrategy);
+    const std::vector<unsigned char> data =
+        png_image_data(bgra, kFastLevel, kFastStrategy,
+                       static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     written = info != nullptr && write_with_data(png, info, file.get(), bgra, data);
   } else {
     std::vector<png_bytep> rows = row_pointers(bgra);
