@@ -50,6 +50,25 @@ struct Band {
   bool failed = false;
 };
 
+// Deflates `size` bytes into band.data, which grows as the output needs: compressed frames are
+// usually a small part of their rows, so no buffer of the rows' size is made (or touched).
+bool deflate_into(z_stream& stream, unsigned char* data, size_t size, int flush, Band& band) {
+  constexpr size_t kStep = 1 << 18;
+  stream.next_in = data;
+  stream.avail_in = static_cast<uInt>(size);
+  for (;;) {
+    const size_t used = band.data.size();
+    band.data.resize(used + kStep);
+    stream.next_out = band.data.data() + used;
+    stream.avail_out = static_cast<uInt>(kStep);
+    const int result = deflate(&stream, flush);
+    band.data.resize(used + kStep - stream.avail_out);
+    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) return false;
+    // Done when the input is taken and deflate had room left: it has nothing more to give.
+    if (stream.avail_in == 0 && stream.avail_out != 0) return true;
+  }
+}
+
 void compress_band(const cv::Mat& bgra, int level, int strategy, Band& band) {
   z_stream stream = {};
   // Raw deflate (negative window bits): the zlib header and checksum are the joined stream's.
@@ -60,23 +79,16 @@ void compress_band(const cv::Mat& bgra, int level, int strategy, Band& band) {
   const size_t row_bytes = static_cast<size_t>(bgra.cols) * 4 * bgra.elemSize1();
   std::vector<unsigned char> raw(row_bytes);
   std::vector<unsigned char> row(row_bytes + 1);
-  band.data.resize(deflateBound(&stream, static_cast<uLong>((row_bytes + 1) * band.rows)) + 64);
-  stream.next_out = band.data.data();
-  stream.avail_out = static_cast<uInt>(band.data.size());
   for (int r = 0; r < band.rows && !band.failed; ++r) {
     filtered_row(bgra, band.first_row + r, raw, row);
     band.adler = adler32(band.adler, row.data(), static_cast<uInt>(row.size()));
     band.length += static_cast<uLong>(row.size());
-    stream.next_in = row.data();
-    stream.avail_in = static_cast<uInt>(row.size());
     const bool end = r + 1 == band.rows;
     // A band other than the last ends with a sync flush: its blocks end on a byte boundary and
     // the next band's blocks follow them directly.
     const int flush = !end ? Z_NO_FLUSH : band.last ? Z_FINISH : Z_SYNC_FLUSH;
-    const int result = deflate(&stream, flush);
-    band.failed = stream.avail_in != 0 || (result != Z_OK && result != Z_STREAM_END);
+    band.failed = !deflate_into(stream, row.data(), row.size(), flush, band);
   }
-  band.data.resize(band.data.size() - stream.avail_out);
   deflateEnd(&stream);
 }
 

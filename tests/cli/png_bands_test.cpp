@@ -29,7 +29,9 @@ std::vector<unsigned char> inflate_all(const std::vector<unsigned char>& stream,
 
 TEST_F(PngBands, EveryBandCountGivesOneStreamOfTheSameRows) {
   for (int depth : {CV_8U, CV_16U}) {
-    cv::Mat bgra(333, 41, CV_MAKETYPE(depth, 4));  // rows for five bands and a remainder
+    // Rows for five bands and a remainder; random samples barely compress, so one band's output
+    // outgrows the first output buffer.
+    cv::Mat bgra(333, 401, CV_MAKETYPE(depth, 4));
     cv::randu(bgra, 0, depth == CV_8U ? 256 : 65536);
     const size_t row = 1 + bgra.cols * 4 * bgra.elemSize1();
     const std::vector<unsigned char> one =
