@@ -30,7 +30,7 @@ constexpr int kFastLevel = 1;
 constexpr int kFastStrategy = Z_RLE;
 // The gallery's kept files: the smallest encoding, through libpng on one core.
 constexpr int kSmallestLevel = 9;
-// A larger stdio buffer than the default saves most of the write calls of a large frame.
+// A larger stdio buffer than the default saves most of the system calls of a large frame.
 constexpr size_t kFileBuffer = 1 << 20;
 
 struct ErrorText {
@@ -170,6 +170,7 @@ std::vector<png_bytep> row_pointers(const cv::Mat& image) {
 
 cv::Mat read_png(const std::string& path) {
   File file = open_file(path, "rb");
+  std::setvbuf(file.get(), nullptr, _IOFBF, kFileBuffer);
   ErrorText error;
   ReadStructs structs(&error);
   Header header;
