@@ -6,7 +6,11 @@ BUILD := build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libbenchmark-dev
+# The image libraries and, for the tests, files written by other programs: ImageMagick's convert
+# and libtiff's tiffcp.
+IMAGE_DEPS := libpng-dev libtiff-dev libopenexr-dev
+DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libbenchmark-dev $(IMAGE_DEPS) \
+	imagemagick libtiff-tools
 
 .DEFAULT_GOAL := build
 .PHONY: deps configure build test bench demo install format-check
@@ -34,7 +38,8 @@ format-check:
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 # The benchmarks: the engine and the plug-in (through the embedded host) against OpenCV's distance
-# transform, and the solvane command against gegl as whole processes. Repetitions of the
+# transform, the command's image reading and writing against OpenCV's codecs, and the solvane
+# command against gegl as whole processes. Repetitions of the
 # benchmarks are interleaved; every ratio comes from one run.
 BENCH_DEPS := gegl time
 BENCH_REPETITIONS ?= 9
@@ -44,6 +49,7 @@ bench: build
 	@scripts/install-deps $(BENCH_DEPS)
 	$(BUILD)/bench/solvane_bench $(BENCH_FLAGS)
 	$(BUILD)/bench/solvane_bench_host $(BENCH_FLAGS)
+	$(BUILD)/bench/solvane_bench_codecs $(BENCH_FLAGS)
 	bench/cli_vs_gegl $(BUILD)
 
 # The demo gallery: example inputs rendered through the solvane command into docs/gallery/.
@@ -68,7 +74,8 @@ windows-test: windows
 # Sanitizer builds, each in a build directory of its own (Debug at -O1, no benchmarks):
 # test-asan runs every test under AddressSanitizer and UndefinedBehaviorSanitizer, test-tsan the
 # tests that render on several threads under ThreadSanitizer. Any report fails the target.
-SANITIZER_DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libasan8 libubsan1 libtsan2
+SANITIZER_DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libasan8 libubsan1 libtsan2 \
+	$(IMAGE_DEPS) imagemagick libtiff-tools
 
 .PHONY: test-asan test-tsan test-large
 
@@ -84,7 +91,7 @@ test-tsan:
 # the crash inputs kept in fuzz/regressions/, then runs for FUZZ_SECONDS seconds from the seeds
 # in fuzz/corpus/. A crash, a sanitizer report or a broken property fails the target.
 FUZZ_SECONDS ?= 60
-FUZZ_DEPS := cmake make pkg-config clang-14 libclang-rt-14-dev libopencv-dev
+FUZZ_DEPS := cmake make pkg-config clang-14 libclang-rt-14-dev libopencv-dev $(IMAGE_DEPS)
 
 .PHONY: fuzz
 
