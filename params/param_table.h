@@ -75,14 +75,21 @@ struct ParamRow {
   RecordField field;
 };
 
-constexpr ParamRow checkbox_row(ParamIndex index, A_long id, StrId name, const char* option,
-                                bool GradationInfo::*field) {
+// What every row holds: its position, id, name, command-line spelling and kind.
+constexpr ParamRow common_row(ParamIndex index, A_long id, StrId name, const char* option,
+                              PF_ParamType type) {
   ParamRow row{};
   row.index = index;
   row.id = id;
   row.name = name;
   row.option = option;
-  row.type = PF_Param_CHECKBOX;
+  row.type = type;
+  return row;
+}
+
+constexpr ParamRow checkbox_row(ParamIndex index, A_long id, StrId name, const char* option,
+                                bool GradationInfo::*field) {
+  ParamRow row = common_row(index, id, name, option, PF_Param_CHECKBOX);
   row.choices = name;  // the label repeats the name
   row.field.flag = field;
   return row;
@@ -91,13 +98,8 @@ constexpr ParamRow checkbox_row(ParamIndex index, A_long id, StrId name, const c
 constexpr ParamRow popup_row(ParamIndex index, A_long id, StrId name, const char* option,
                              StrId choices, const char* words, A_short num_choices, A_long dephault,
                              A_long GradationInfo::*field) {
-  ParamRow row{};
-  row.index = index;
-  row.id = id;
-  row.name = name;
-  row.option = option;
+  ParamRow row = common_row(index, id, name, option, PF_Param_POPUP);
   row.words = words;
-  row.type = PF_Param_POPUP;
   row.choices = choices;
   row.num_choices = num_choices;
   row.dephault = dephault;
@@ -108,12 +110,7 @@ constexpr ParamRow popup_row(ParamIndex index, A_long id, StrId name, const char
 constexpr ParamRow slider_row(ParamIndex index, A_long id, StrId name, const char* option,
                               IntRange valid, IntRange slider, A_long dephault, PF_ParamFlags flags,
                               A_long GradationInfo::*field) {
-  ParamRow row{};
-  row.index = index;
-  row.id = id;
-  row.name = name;
-  row.option = option;
-  row.type = PF_Param_SLIDER;
+  ParamRow row = common_row(index, id, name, option, PF_Param_SLIDER);
   row.flags = flags;
   row.valid = valid;
   row.slider = slider;
@@ -126,12 +123,7 @@ constexpr ParamRow float_slider_row(ParamIndex index, A_long id, StrId name, con
                                     FloatRange valid, FloatRange slider, float dephault,
                                     A_short precision, float curve_tolerance, PF_ParamFlags flags,
                                     float GradationInfo::*field) {
-  ParamRow row{};
-  row.index = index;
-  row.id = id;
-  row.name = name;
-  row.option = option;
-  row.type = PF_Param_FLOAT_SLIDER;
+  ParamRow row = common_row(index, id, name, option, PF_Param_FLOAT_SLIDER);
   row.flags = flags;
   row.float_valid = valid;
   row.float_slider = slider;
@@ -144,12 +136,7 @@ constexpr ParamRow float_slider_row(ParamIndex index, A_long id, StrId name, con
 
 constexpr ParamRow color_row(ParamIndex index, A_long id, StrId name, const char* option,
                              PF_Pixel color, PF_PixelFloat GradationInfo::*field) {
-  ParamRow row{};
-  row.index = index;
-  row.id = id;
-  row.name = name;
-  row.option = option;
-  row.type = PF_Param_COLOR;
+  ParamRow row = common_row(index, id, name, option, PF_Param_COLOR);
   row.color = color;
   row.field.color = field;
   return row;
