@@ -6,9 +6,10 @@
 //   two-step smart render, the plain render, and any raw command through send().
 // - The callbacks and suites a Solvane module uses, reached through the basic suite of in_data:
 //   "PF ANSI Suite" v1, "AEGP Utility Suite" v7, "PF Param Utils Suite" v3, "AEGP PF Interface
-//   Suite" v1, "AEGP Layer Suite" v11, "AEGP Effect Suite" v3, "PF Handle Suite" v2 (real heap
-//   blocks), "PF ColorParamSuite" v1 (8-bit channel / 255 in single precision) and the three
-//   iteration suites v1, which run the pixel function over the area on at least two threads.
+//   Suite" v1, "AEGP Layer Suite" v11, "AEGP Effect Suite" v3, "PF Handle Suite" v2 (real blocks
+//   from the host's frame pool), "PF ColorParamSuite" v1 (8-bit channel / 255 in single precision)
+//   and the three iteration suites v1, which run the pixel function over the area on at least two
+//   threads.
 //
 // Checks for tests
 // - Accounting: live handles, lock counts, suites acquired and not released, parameter checkouts
