@@ -2,7 +2,10 @@
 //   render_and_shade: the whole render of an 8-bit frame (Inside, Linear, threshold 128, no
 //     blur), then the shading pass over every pixel, spread over the rows as a host would;
 //   opencv_distance_transform: OpenCV's precise L2 transform alone on the frame's mask;
-//   exact_distance_transform: ours alone on the same mask.
+//   exact_distance_transform: ours alone on the same mask;
+//   gaussian_direct/sideN and gaussian_spectral/sideN: the Gaussian blur of a UHD float ramp with
+//     an N x N kernel by the library's direct filter in bands and through the transform; their
+//     ratio at sides around kSpectralGaussianSide is the measurement that placed the crossover.
 // The figures that matter are the render's and our transform's times over OpenCV's, taken in one
 // run; they are printed after the table (--benchmark_repetitions=N gives medians of N).
 #include <benchmark/benchmark.h>
@@ -14,6 +17,7 @@
 #include "frame.h"
 #include "gradation.h"
 #include "malloc_reuse.h"
+#include "ramp_blur.h"
 #include "ratio_reporter.h"
 
 namespace solvane::bench {
@@ -96,6 +100,34 @@ void exact_distance_transform(benchmark::State& state) {
   }
 }
 
+// A ramp of the UHD frame: the mask's coverage, softened so that the blur has edges and slopes.
+const cv::Mat& uhd_ramp() {
+  static const cv::Mat ramp = [] {
+    cv::Mat plane;
+    shape_mask().convertTo(plane, CV_32F, 1.0 / 255.0);
+    cv::blur(plane, plane, cv::Size(65, 65));
+    return plane;
+  }();
+  return ramp;
+}
+
+template <typename Blur>
+void gaussian(benchmark::State& state, int side, Blur blur) {
+  cv::Mat blurred(uhd_ramp().size(), CV_32F);
+  for (auto _ : state) {
+    blur(uhd_ramp(), blurred, cv::Size(side, side));
+    benchmark::DoNotOptimize(blurred.data);
+  }
+}
+
+void gaussian_direct(benchmark::State& state, int side) {
+  gaussian(state, side, gaussian_blur_direct);
+}
+
+void gaussian_spectral(benchmark::State& state, int side) {
+  gaussian(state, side, gaussian_blur_spectral);
+}
+
 // Milliseconds of real time, and CPU time over the whole process: every thread's work.
 void timing(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
@@ -104,6 +136,16 @@ void timing(benchmark::internal::Benchmark* b) {
 BENCHMARK(render_and_shade)->Apply(timing);
 BENCHMARK(opencv_distance_transform)->Apply(timing);
 BENCHMARK(exact_distance_transform)->Apply(timing);
+BENCHMARK_CAPTURE(gaussian_direct, side81, 81)->Apply(timing);
+BENCHMARK_CAPTURE(gaussian_spectral, side81, 81)->Apply(timing);
+BENCHMARK_CAPTURE(gaussian_direct, side101, 101)->Apply(timing);
+BENCHMARK_CAPTURE(gaussian_spectral, side101, 101)->Apply(timing);
+BENCHMARK_CAPTURE(gaussian_direct, side111, 111)->Apply(timing);
+BENCHMARK_CAPTURE(gaussian_spectral, side111, 111)->Apply(timing);
+BENCHMARK_CAPTURE(gaussian_direct, side121, 121)->Apply(timing);
+BENCHMARK_CAPTURE(gaussian_spectral, side121, 121)->Apply(timing);
+BENCHMARK_CAPTURE(gaussian_direct, side141, 141)->Apply(timing);
+BENCHMARK_CAPTURE(gaussian_spectral, side141, 141)->Apply(timing);
 
 }  // namespace
 }  // namespace solvane::bench
@@ -115,7 +157,12 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   solvane::bench::RatioReporter reporter(
       {{"render_and_shade", "opencv_distance_transform"},
-       {"exact_distance_transform", "opencv_distance_transform"}});
+       {"exact_distance_transform", "opencv_distance_transform"},
+       {"gaussian_spectral/side81", "gaussian_direct/side81"},
+       {"gaussian_spectral/side101", "gaussian_direct/side101"},
+       {"gaussian_spectral/side111", "gaussian_direct/side111"},
+       {"gaussian_spectral/side121", "gaussian_direct/side121"},
+       {"gaussian_spectral/side141", "gaussian_direct/side141"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

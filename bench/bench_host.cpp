@@ -4,8 +4,11 @@
 //   uhd_8bit_inside: 3840x2160 8-bit, Inside, Linear, threshold 128, no blur;
 //   half_preview_8bit: the same comp previewed at 1/2, a 1920x1080 layer;
 //   uhd_float_both: 3840x2160 float, Both, Linear, thresholds 128, no blur;
-//   hd_8bit_gaussian50 and hd_8bit_no_blur: a 1920x1080 8-bit comp, Inside, with "Blur" at
-//     "Blur Size" 50 and without blur; the blur's share of the blurred render is 1 - 1 / ratio;
+//   uhd_8bit_gaussian500, uhd_8bit_gaussian4096 and uhd_8bit_box4096: the first with "Blur" at
+//     "Blur Size" 500 (the slider's top) and 4096 (the largest accepted), and "Blur No Scale" at
+//     4096; each against uhd_8bit_inside;
+//   half_preview_8bit_gaussian500: the half-resolution preview with "Blur" at 500 (a kernel of
+//     501 on the 1920x1080 layer), against half_preview_8bit;
 //   opencv_distance_transform: cv::distanceTransform (DIST_L2, DIST_MASK_PRECISE) on the UHD
 //     mask; opencv_distance_transform_both: on the mask and on its inverse.
 // The ratios after the table are medians of real times from the same run.
@@ -76,19 +79,29 @@ void uhd_float_both(benchmark::State& state) {
   render_frames(state, uhd_layer_float(), 1, both);
 }
 
-EffectSettings gaussian50() {
-  EffectSettings blurred;
-  blurred.blur_mode = 3;
-  blurred.blur_size = 50;
-  return blurred;
+EffectSettings blurred(A_long mode, A_long size) {
+  EffectSettings settings;
+  settings.blur_mode = mode;
+  settings.blur_size = size;
+  return settings;
 }
 
-void hd_8bit_gaussian50(benchmark::State& state) {
-  render_frames(state, hd_layer_8(), 1, gaussian50());
+constexpr A_long kBox = 2, kGaussian = 3;
+
+void uhd_8bit_gaussian500(benchmark::State& state) {
+  render_frames(state, uhd_layer_8(), 1, blurred(kGaussian, 500));
 }
 
-void hd_8bit_no_blur(benchmark::State& state) {
-  render_frames(state, hd_layer_8(), 1, EffectSettings{});
+void uhd_8bit_gaussian4096(benchmark::State& state) {
+  render_frames(state, uhd_layer_8(), 1, blurred(kGaussian, 4096));
+}
+
+void uhd_8bit_box4096(benchmark::State& state) {
+  render_frames(state, uhd_layer_8(), 1, blurred(kBox, 4096));
+}
+
+void half_preview_8bit_gaussian500(benchmark::State& state) {
+  render_frames(state, hd_layer_8(), 2, blurred(kGaussian, 500));
 }
 
 void opencv_distance_transform(benchmark::State& state) {
@@ -120,8 +133,10 @@ BENCHMARK(half_preview_8bit)->Apply(timing);
 BENCHMARK(opencv_distance_transform)->Apply(timing);
 BENCHMARK(uhd_float_both)->Apply(timing);
 BENCHMARK(opencv_distance_transform_both)->Apply(timing);
-BENCHMARK(hd_8bit_gaussian50)->Apply(timing);
-BENCHMARK(hd_8bit_no_blur)->Apply(timing);
+BENCHMARK(uhd_8bit_gaussian500)->Apply(timing);
+BENCHMARK(uhd_8bit_gaussian4096)->Apply(timing);
+BENCHMARK(uhd_8bit_box4096)->Apply(timing);
+BENCHMARK(half_preview_8bit_gaussian500)->Apply(timing);
 
 }  // namespace
 }  // namespace solvane::bench
@@ -135,7 +150,10 @@ int main(int argc, char** argv) {
       {"uhd_8bit_inside", "opencv_distance_transform"},
       {"half_preview_8bit", "opencv_distance_transform"},
       {"uhd_float_both", "opencv_distance_transform_both"},
-      {"hd_8bit_gaussian50", "hd_8bit_no_blur"},
+      {"uhd_8bit_gaussian500", "uhd_8bit_inside"},
+      {"uhd_8bit_gaussian4096", "uhd_8bit_inside"},
+      {"uhd_8bit_box4096", "uhd_8bit_inside"},
+      {"half_preview_8bit_gaussian500", "half_preview_8bit"},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

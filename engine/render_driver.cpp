@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <opencv2/imgproc.hpp>
 
+#include "box_sums.h"
 #include "distance_ramp.h"
 #include "gradation.h"
 #include "host_error.h"
 #include "host_image.h"
+#include "ramp_blur.h"
 #include "row_bands.h"
 #include "world_rows.h"
 
@@ -147,23 +149,6 @@ bool blurs(A_long blur_mode) {
          blur_mode == BLUR_CHOICE_BILATERAL;
 }
 
-// The library's Gaussian filter runs on the calling thread, and at large sizes it is the longest
-// step of a render. Each worker filters a band of rows through views into the whole planes: the
-// filter reads the rows its kernel reaches beyond the band from the plane, as one call over the
-// plane does, and replicates only the plane's own edges, so every value is the same. One band
-// per worker, as each band filters the rows around it once more. (The box filter keeps running
-// sums down the columns, whose rounding depends on where they start: it stays one call.)
-void gaussian_in_bands(const cv::Mat& ramp, const cv::Mat& blurred, cv::Size kernel) {
-  cv::parallel_for_(
-      cv::Range(0, ramp.rows),
-      [&](const cv::Range& rows) {
-        cv::Mat band = blurred.rowRange(rows.start, rows.end);
-        cv::GaussianBlur(ramp.rowRange(rows.start, rows.end), band, kernel, 0.0, 0.0,
-                         cv::BORDER_REPLICATE);
-      },
-      cv::getNumThreads());
-}
-
 // "Blur Size" counts full-resolution pixels; the kernel is scaled down to the layer. The median
 // filter uses only the width; on float planes the library takes sides 1, 3 and 5 and raises for
 // larger ones.
@@ -172,10 +157,10 @@ void blur_ramp(const GradationInfo& info, const cv::Mat& ramp, const cv::Mat& bl
                         2 * blur_radius(info.blur_size, info.in_data->downsample_y) + 1);
   switch (info.blur_mode) {
     case BLUR_NO_SCALE:
-      cv::blur(ramp, blurred, kernel, cv::Point(-1, -1), cv::BORDER_REPLICATE);
+      box_blur(info.in_data, ramp, blurred, kernel);
       return;
     case BLUR_BLUR:
-      gaussian_in_bands(ramp, blurred, kernel);
+      gaussian_blur(ramp, blurred, kernel);
       return;
     case BLUR_CHOICE_MEDIAN:
       cv::medianBlur(ramp, blurred, kernel.width);
