@@ -3,7 +3,11 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libbenchmark-dev
+# The image libraries and, for the tests, files written by other programs: ImageMagick's convert
+# and libtiff's tiffcp.
+IMAGE_DEPS := libpng-dev libtiff-dev libopenexr-dev
+DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libbenchmark-dev $(IMAGE_DEPS) \
+	imagemagick libtiff-tools
 
 .PHONY: deps configure build test bench demo
 
@@ -20,9 +24,10 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 # The benchmarks: the engine and the plug-in (through the embedded host) against OpenCV's distance
-# transform, the solvane command against gegl as whole processes, and the command's own render
-# times (one frame per process, a sequence's later frames) against OpenCV's transform.
-# Repetitions of the benchmarks are interleaved; every ratio comes from one run.
+# transform, the command's image reading and writing against OpenCV's codecs, the solvane command
+# against gegl as whole processes, and the command's own render times (one frame per process, a
+# sequence's later frames) against OpenCV's transform. Repetitions of the benchmarks are
+# interleaved; every ratio comes from one run.
 BENCH_DEPS := gegl time
 BENCH_REPETITIONS ?= 9
 BENCH_FLAGS = --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_enable_random_interleaving=true
@@ -31,6 +36,7 @@ bench: build
 	@scripts/install-deps $(BENCH_DEPS)
 	$(BUILD)/bench/solvane_bench $(BENCH_FLAGS)
 	$(BUILD)/bench/solvane_bench_host $(BENCH_FLAGS)
+	$(BUILD)/bench/solvane_bench_codecs $(BENCH_FLAGS)
 	bench/cli_vs_gegl $(BUILD)
 	bench/cli_frames $(BUILD) $(BENCH_REPETITIONS)
 
@@ -59,7 +65,8 @@ windows-test: windows
 # tests that render on several threads under ThreadSanitizer. Any report fails the target.
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
-SANITIZER_DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libasan8 libubsan1 libtsan2
+SANITIZER_DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libasan8 libubsan1 libtsan2 \
+	$(IMAGE_DEPS) imagemagick libtiff-tools
 
 .PHONY: test-asan test-tsan test-large
 
@@ -76,7 +83,7 @@ test-tsan:
 # in fuzz/corpus/. A crash, a sanitizer report or a broken property fails the target.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_DEPS := cmake make pkg-config clang-14 libclang-rt-14-dev libopencv-dev
+FUZZ_DEPS := cmake make pkg-config clang-14 libclang-rt-14-dev libopencv-dev $(IMAGE_DEPS)
 
 .PHONY: fuzz
 

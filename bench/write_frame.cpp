@@ -1,9 +1,10 @@
 // solvane_bench_frame OUTPUT.png: writes the benchmarks' UHD frame as an 8-bit RGBA file, the
 // input of the whole-process comparison (bench/cli_vs_gegl).
 #include <cstdio>
-#include <opencv2/imgcodecs.hpp>
+#include <exception>
 
 #include "frame.h"
+#include "image_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -20,8 +21,10 @@ int main(int argc, char** argv) {
     cv::Vec4b* f = file.ptr<cv::Vec4b>(y);
     for (int x = 0; x < mask.cols; ++x) f[x] = {p[x].blue, p[x].green, p[x].red, p[x].alpha};
   }
-  if (!cv::imwrite(argv[1], file)) {
-    std::fprintf(stderr, "solvane_bench_frame: cannot write %s\n", argv[1]);
+  try {
+    solvane::cli::write_image(argv[1], file);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "solvane_bench_frame: %s\n", e.what());
     return 1;
   }
   return 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "cli_error.h"
 
@@ -29,18 +30,6 @@ std::string base_of(const std::string& path) {
   throw UsageError("cannot write '" + path + "': " + std::strerror(error));
 }
 
-// Writes everything or reports the errno of the first failing write.
-int write_all(int fd, const std::vector<unsigned char>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 }  // namespace
 
 void check_output_folder(const std::string& path) {
@@ -50,18 +39,28 @@ void check_output_folder(const std::string& path) {
   if (!S_ISDIR(info.st_mode)) fail(path, ENOTDIR);
 }
 
-void write_file_atomically(const std::string& path, const std::vector<unsigned char>& bytes) {
+void write_file_atomically(const std::string& path,
+                           const std::function<void(const std::string& temp_path)>& write) {
   // A hidden name ending in .tmp, in the target folder so that the rename never crosses file
-  // systems; mkstemps makes it unique among concurrent frames and processes.
+  // systems; mkstemps makes it unique among concurrent frames and processes, and the file it
+  // creates holds the name while write opens it again.
   std::string temp = folder_of(path) + "/." + base_of(path) + ".XXXXXX.tmp";
   const int fd = ::mkstemps(temp.data(), 4);
   if (fd < 0) fail(path, errno);
   int error = ::fchmod(fd, 0644) == 0 ? 0 : errno;
-  if (error == 0) error = write_all(fd, bytes);
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
+  std::string reason;
+  if (error == 0) {
+    try {
+      write(temp);
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+  }
+  if (error == 0 && reason.empty() && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0 || !reason.empty()) {
     ::unlink(temp.c_str());
+    if (!reason.empty()) throw UsageError("cannot write '" + path + "': " + reason);
     fail(path, error);
   }
 }

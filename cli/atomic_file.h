@@ -1,14 +1,17 @@
 // Writing a file so that readers never see it half written.
 #pragma once
 
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace solvane::cli {
 
-// Writes bytes to a temporary file in path's folder and renames it onto path. On any failure the
-// temporary file is removed, path is left as it was, and a UsageError names the problem.
-void write_file_atomically(const std::string& path, const std::vector<unsigned char>& bytes);
+// Calls write with the name of a new temporary file in path's folder, which write fills (the
+// image libraries write files by name), then renames it onto path. When write raises or
+// anything else fails, the temporary file is removed, path is left as it was, and a UsageError
+// names the problem.
+void write_file_atomically(const std::string& path,
+                           const std::function<void(const std::string& temp_path)>& write);
 
 // Raises a UsageError unless path's folder exists, so a render is not wasted on an output that
 // cannot be written.

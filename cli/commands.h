@@ -13,9 +13,11 @@ int run_about(const std::vector<std::string>& args);
 
 // The help texts, printed on stdout for --help.
 extern const char* const kMainHelp;
-extern const char* const kRenderHelp;
 extern const char* const kParamsHelp;
 extern const char* const kAboutHelp;
+
+// render --help, before the parameter options.
+std::string render_help();
 
 // The parameter options and their value forms, one per line, for the help texts.
 std::string param_option_help();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands.h"
+#include "image_format.h"
 #include "param_options.h"
 
 namespace solvane::cli {
@@ -27,6 +28,19 @@ std::string value_form(const ParamOption& option) {
   }
 }
 
+// The render options; the formats come from their table.
+const char* const kRenderOptionHelp =
+    "Options:\n"
+    "  --depth 8|16|32       host depth (default: 8, 16 or 32 after the input file)\n"
+    "  --downsample N        render as a 1/N preview: INPUT is the layer at preview size\n"
+    "  --plugin PATH         the plug-in module (default: the one built with this command)\n"
+    "  --stats               after each frame: 'stats: FILE render MS ms, peak MB MB' on stderr\n"
+    "  --frames A-B          render frames A to B: INPUT and OUTPUT hold a run of '#' that\n"
+    "                        stands for the frame number, zero-padded to the run's length\n"
+    "  --jobs N              frames rendered at once (default: the number of cores)\n"
+    "\n"
+    "Parameter options (default: the plug-in's registered defaults; see solvane params):\n";
+
 }  // namespace
 
 const char* const kMainHelp =
@@ -47,26 +61,18 @@ const char* const kMainHelp =
     "Exit status: 0 done, 1 the plug-in returned an error (or a frame of a sequence failed),\n"
     "2 a usage error or an unreadable, unsupported or unwritable file.\n";
 
-const char* const kRenderHelp =
-    "Usage: solvane render INPUT OUTPUT [options]\n"
-    "\n"
-    "Renders INPUT through the plug-in (global setup, parameter setup, smart pre-render, smart\n"
-    "render) and writes OUTPUT. Nothing is written when anything fails.\n"
-    "\n"
-    "INPUT: PNG (8 or 16-bit), TIFF (8 or 16-bit integer, 32-bit float) or OpenEXR; RGBA, RGB\n"
-    "(alpha full) or grey. Colour is straight, not premultiplied. OUTPUT: .png (8, 16-bit),\n"
-    ".tif/.tiff (8, 16, 32-bit) or .exr (32-bit), always RGBA.\n"
-    "\n"
-    "Options:\n"
-    "  --depth 8|16|32       host depth (default: 8, 16 or 32 after the input file)\n"
-    "  --downsample N        render as a 1/N preview: INPUT is the layer at preview size\n"
-    "  --plugin PATH         the plug-in module (default: the one built with this command)\n"
-    "  --stats               after each frame: 'stats: FILE render MS ms, peak MB MB' on stderr\n"
-    "  --frames A-B          render frames A to B: INPUT and OUTPUT hold a run of '#' that\n"
-    "                        stands for the frame number, zero-padded to the run's length\n"
-    "  --jobs N              frames rendered at once (default: the number of cores)\n"
-    "\n"
-    "Parameter options (default: the plug-in's registered defaults; see solvane params):\n";
+std::string render_help() {
+  return "Usage: solvane render INPUT OUTPUT [options]\n"
+         "\n"
+         "Renders INPUT through the plug-in (global setup, parameter setup, smart pre-render, "
+         "smart\n"
+         "render) and writes OUTPUT. Nothing is written when anything fails.\n"
+         "\n"
+         "Files: INPUT's format is told by its content, OUTPUT's by its extension. Every sample\n"
+         "reaches the layer as the file stores it, whatever the file says about its alpha:\n"
+         "nothing is premultiplied or unpremultiplied. RGB and grey inputs get full alpha.\n" +
+         format_help() + "\n" + kRenderOptionHelp;
+}
 
 const char* const kParamsHelp =
     "Usage: solvane params [parameter options] [--json] [--plugin PATH]\n"

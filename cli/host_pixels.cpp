@@ -85,6 +85,38 @@ void convert_to_host_depth(const cv::Mat& src, const cv::Mat& dst, int host_dept
   }
 }
 
+// Blue, green, red, alpha and alpha, red, green, blue are each other's reverse. A loop over
+// pixels of a fixed four elements, which the compiler vectorises, is several times faster than
+// cv::mixChannels for it on a UHD frame.
+template <typename T>
+void reverse_rows(const cv::Mat& src, const cv::Mat& dst) {
+  cv::Mat out = dst;  // a header over the same pixels, for write access to them
+  for (int y = 0; y < src.rows; ++y) {
+    const T* in = src.ptr<T>(y);
+    T* o = out.ptr<T>(y);
+    for (int x = 0; x < src.cols; ++x, in += 4, o += 4) {
+      const T p0 = in[0], p1 = in[1], p2 = in[2], p3 = in[3];
+      o[0] = p3;
+      o[1] = p2;
+      o[2] = p1;
+      o[3] = p0;
+    }
+  }
+}
+
+void reverse_channels(const cv::Mat& src, const cv::Mat& dst) {
+  switch (src.elemSize1()) {
+    case 1:
+      reverse_rows<std::uint8_t>(src, dst);
+      break;
+    case 2:
+      reverse_rows<std::uint16_t>(src, dst);
+      break;
+    default:
+      reverse_rows<std::uint32_t>(src, dst);  // float bits, moved as they are
+  }
+}
+
 // Puts the file's channels in host order into argb, an image of the file's own depth; missing
 // alpha becomes full.
 void put_argb(const cv::Mat& file, const cv::Mat& argb) {
@@ -92,7 +124,7 @@ void put_argb(const cv::Mat& file, const cv::Mat& argb) {
   static const std::vector<int> kGrey = {0, 1, 0, 2, 0, 3};
   static const std::vector<int> kGreyAlpha = {0, 1, 0, 2, 0, 3, 1, 0};
   static const std::vector<int> kBgr = {0, 3, 1, 2, 2, 1};
-  static const std::vector<int> kBgra = {0, 3, 1, 2, 2, 1, 3, 0};
+  if (file.channels() == 4) return reverse_channels(file, argb);
   const std::vector<int>* pairs = nullptr;
   switch (file.channels()) {
     case 1:
@@ -103,9 +135,6 @@ void put_argb(const cv::Mat& file, const cv::Mat& argb) {
       break;
     case 3:
       pairs = &kBgr;
-      break;
-    case 4:
-      pairs = &kBgra;
       break;
     default:
       throw std::invalid_argument("an image with " + std::to_string(file.channels()) + " channels");
@@ -197,8 +226,7 @@ cv::Mat host_to_file(const cv::Mat& host_frame) {
     for (size_t i = 0; i < src.total() * 4; ++i) out[i] = host16_to_file(in[i]);
   }
   cv::Mat bgra(host_frame.size(), host_frame.type());
-  static const int kPairs[] = {0, 3, 1, 2, 2, 1, 3, 0};
-  cv::mixChannels(&values, 1, &bgra, 1, kPairs, 4);
+  reverse_channels(values, bgra);
   return bgra;
 }
 

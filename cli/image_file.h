@@ -1,28 +1,25 @@
-// Reading and writing the image files the command accepts: PNG, TIFF and OpenEXR.
+// Reading and writing the image files the command accepts; the formats are those of the table
+// in image_format.h.
 #pragma once
 
 #include <opencv2/core.hpp>
 #include <string>
 
+#include "image_format.h"
+
 namespace solvane::cli {
 
-enum class ImageFormat { PNG, TIFF, EXR };
-
-// OpenCV refuses OpenEXR unless its switch is set before the codec is first used; this sets it
-// for this process only. Call it before the first read or write.
-void enable_openexr();
-
-// The format an output path asks for by its extension (.png, .tif, .tiff, .exr; any case).
-// Raises a UsageError for any other extension.
+// The format an output path asks for by its extension (any case). Raises a UsageError for any
+// other extension.
 ImageFormat output_format(const std::string& path);
 
-// Raises a UsageError when format cannot hold host frames of host_depth bits (PNG: 8 and 16,
-// TIFF: 8, 16 and 32, OpenEXR: 32).
+// Raises a UsageError when format cannot hold host frames of host_depth bits.
 void check_format_holds(const std::string& path, ImageFormat format, int host_depth);
 
-// Decodes a PNG, TIFF or OpenEXR file as stored: 1 to 4 channels of 8 or 16-bit integers or
-// 32-bit floats. Raises a UsageError naming the file for a missing, unreadable or unsupported
-// file; the format is told by the file's content, not its name.
+// Decodes a file as stored: 1 to 4 channels of 8 or 16-bit integers or 32-bit floats (see
+// ImageFormatInfo::read). The format is told by the file's content, not its name. Raises a
+// UsageError naming the file and the reason, in one line, for a missing, unreadable, damaged,
+// oversized or unsupported file; nothing the libraries say reaches stderr.
 cv::Mat read_image(const std::string& path);
 
 // Encodes a file image (four channels, blue, green, red, alpha) in the output's format and writes

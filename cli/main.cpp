@@ -7,7 +7,6 @@
 #include "cli_error.h"
 #include "commands.h"
 #include "frame_allocator.h"
-#include "image_file.h"
 
 namespace {
 
@@ -41,8 +40,6 @@ int dispatch(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before any image is read or written: OpenCV decides once whether it handles OpenEXR.
-  solvane::cli::enable_openexr();
   solvane::cli::use_frame_memory_for_images();
   try {
     return dispatch(std::vector<std::string>(argv + 1, argv + argc));

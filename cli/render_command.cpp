@@ -149,7 +149,7 @@ int render_sequence(PluginSession& session, const RenderSettings& settings) {
 int run_render(const std::vector<std::string>& args) {
   const CommandLine line = parse_command_line("render", args, kRenderOptions, true);
   if (line.help) {
-    std::printf("%s%s", kRenderHelp, param_option_help().c_str());
+    std::printf("%s%s", render_help().c_str(), param_option_help().c_str());
     return EXIT_OK;
   }
   const RenderSettings settings = read_settings(line);

@@ -8,6 +8,7 @@
 #include "cli_error.h"
 #include "host_pixels.h"
 #include "image_file.h"
+#include "image_limits.h"
 
 namespace solvane {
 namespace fuzz {
@@ -37,10 +38,14 @@ class MemoryFile {
   int fd_;
 };
 
+// Under AddressSanitizer an eighth of every allocation more becomes shadow memory; a smaller
+// limit than the command's keeps a header declaring a huge frame from taking gigabytes per input.
+constexpr std::uint64_t kFuzzMaxImagePixels = std::uint64_t{1} << 22;
+
 }  // namespace
 
 void prepare_image_reading() {
-  cli::enable_openexr();
+  cli::set_max_image_pixels(kFuzzMaxImagePixels);
 }
 
 std::string run_image_read(const std::uint8_t* data, std::size_t size) {

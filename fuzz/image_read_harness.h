@@ -13,7 +13,7 @@
 namespace solvane {
 namespace fuzz {
 
-// Sets up the process for reading (OpenEXR enabled, as the command does at start).
+// Sets up the process for reading: the limit on decoded pixels is lowered for the sanitizers.
 void prepare_image_reading();
 
 // Returns an empty text, or what went wrong.

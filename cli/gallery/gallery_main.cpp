@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 #include <string>
@@ -15,7 +14,7 @@
 
 #include "atomic_file.h"
 #include "gallery.h"
-#include "image_file.h"
+#include "image_codecs.h"
 
 namespace {
 
@@ -30,12 +29,11 @@ int usage() {
   return kUsage;
 }
 
-// The gallery is committed, so its PNGs take the smallest encoding rather than OpenCV's fastest.
+// The gallery is committed, so its PNGs take the smallest encoding rather than the fastest.
 void write_small_png(const std::string& path, const cv::Mat& image) {
-  std::vector<unsigned char> bytes;
-  if (!cv::imencode(".png", image, bytes, {cv::IMWRITE_PNG_COMPRESSION, 9}))
-    throw std::runtime_error("cannot encode " + path);
-  solvane::cli::write_file_atomically(path, bytes);
+  solvane::cli::write_file_atomically(path, [&](const std::string& temp) {
+    solvane::cli::write_png(temp, image, solvane::cli::PngEncoding::SMALLEST);
+  });
 }
 
 int preview(const std::string& image, const std::string& out) {
@@ -51,7 +49,9 @@ int sheet(const std::vector<std::string>& args) {
   if (columns < 1 || (args.size() - 4) % 3 != 0) return usage();
   std::vector<solvane::gallery::SheetCell> cells;
   for (size_t i = 4; i < args.size(); i += 3) cells.push_back({args[i], args[i + 1], args[i + 2]});
-  write_small_png(args[2], solvane::gallery::contact_sheet(cells, columns));
+  cv::Mat sheet;
+  cv::cvtColor(solvane::gallery::contact_sheet(cells, columns), sheet, cv::COLOR_BGR2BGRA);
+  write_small_png(args[2], sheet);
   return 0;
 }
 
@@ -69,7 +69,6 @@ int dispatch(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  solvane::cli::enable_openexr();
   try {
     return dispatch(std::vector<std::string>(argv, argv + argc));
   } catch (const std::exception& e) {

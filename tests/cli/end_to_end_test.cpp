@@ -10,12 +10,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <optional>
 #include <regex>
 
 #include "gradation.h"
+#include "image_file.h"
+#include "image_fixtures.h"
 #include "run_process.h"
 
 namespace solvane {
@@ -180,8 +181,6 @@ cv::Mat host_frame(int depth, cv::Size size = {48, 36}) {
 
 class EndToEnd : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ::setenv("OPENCV_IO_ENABLE_OPENEXR", "1", 1); }
-
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
            ("solvane_cli_" + std::to_string(::getpid()) + "_" +
@@ -198,8 +197,7 @@ class EndToEnd : public ::testing::Test {
   }
 
   void write(const std::string& name, const cv::Mat& file_image) const {
-    ASSERT_TRUE(
-        cv::imwrite(path(name), file_image, {cv::IMWRITE_EXR_TYPE, cv::IMWRITE_EXR_TYPE_FLOAT}));
+    testing::write_test_image(path(name), file_image);
   }
 
   std::set<std::string> entries() const {
@@ -270,7 +268,7 @@ TEST_F(EndToEnd, MatchesTheEngineAtEveryDepth) {
     const auto run = solvane(args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const cv::Mat written = cv::imread(path(c.output), cv::IMREAD_UNCHANGED);
+    const cv::Mat written = cli::read_image(path(c.output));
     const cv::Mat expected = to_file(engine_render(input, c.settings));
     ASSERT_EQ(written.type(), expected.type());
     EXPECT_EQ(cv::norm(written, expected, cv::NORM_INF), 0.0);
@@ -301,7 +299,7 @@ TEST_F(EndToEnd, DepthOverrideRescalesTheInput) {
     cv::Mat host_input;
     input8.convertTo(host_input, c.host_depth, c.scale);  // rounds to nearest
     const cv::Mat expected = to_file(engine_render(host_input, settings));
-    const cv::Mat written = cv::imread(path(c.output), cv::IMREAD_UNCHANGED);
+    const cv::Mat written = cli::read_image(path(c.output));
     ASSERT_EQ(written.type(), expected.type());
     EXPECT_EQ(cv::norm(written, expected, cv::NORM_INF), 0.0);
   }
@@ -316,10 +314,9 @@ TEST_F(EndToEnd, RgbAndGreyInputsGetFullAlpha) {
   write("rgba.png", bgra);
   for (const char* name : {"grey.png", "rgb.png", "rgba.png"})
     ASSERT_EQ(solvane({"render", path(name), path(std::string("out_") + name)}).status, 0) << name;
-  const cv::Mat reference = cv::imread(path("out_rgba.png"), cv::IMREAD_UNCHANGED);
+  const cv::Mat reference = cli::read_image(path("out_rgba.png"));
   for (const char* name : {"out_grey.png", "out_rgb.png"})
-    EXPECT_EQ(cv::norm(cv::imread(path(name), cv::IMREAD_UNCHANGED), reference, cv::NORM_INF), 0.0)
-        << name;
+    EXPECT_EQ(cv::norm(cli::read_image(path(name)), reference, cv::NORM_INF), 0.0) << name;
 }
 
 TEST_F(EndToEnd, SequenceGoesOnPastAFailingFrame) {
@@ -342,9 +339,9 @@ TEST_F(EndToEnd, SequenceGoesOnPastAFailingFrame) {
   // Each rendered frame is what a single render of that file gives.
   ASSERT_EQ(
       solvane({"render", path("seq_0001.png"), path("single.png"), "--in-out", "both"}).status, 0);
-  const cv::Mat single = cv::imread(path("single.png"), cv::IMREAD_UNCHANGED);
+  const cv::Mat single = cli::read_image(path("single.png"));
   for (const char* frame : {"out_0001.png", "out_0003.png"})
-    EXPECT_EQ(cv::norm(cv::imread(path(frame), cv::IMREAD_UNCHANGED), single, cv::NORM_INF), 0.0);
+    EXPECT_EQ(cv::norm(cli::read_image(path(frame)), single, cv::NORM_INF), 0.0);
 }
 
 TEST_F(EndToEnd, StatsLineForOneFrame) {
@@ -360,10 +357,8 @@ TEST_F(EndToEnd, StatsLineForOneFrame) {
 TEST_F(EndToEnd, RefusedCommandLinesWriteNothing) {
   write("in.png", to_file(host_frame(CV_8U)));
   write("in.exr", to_file(host_frame(CV_32F)));
-  std::vector<unsigned char> bmp;
-  cv::imencode(".bmp", cv::Mat(4, 4, CV_8UC3, cv::Scalar::all(9)), bmp);
   std::ofstream(path("in.bmp"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+      << std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18) << std::string(52, '\0');
   const std::set<std::string> inputs = entries();
   struct Case {
     std::vector<std::string> args;

@@ -6,10 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <opencv2/imgcodecs.hpp>
 
 #include "atomic_file.h"
 #include "cli_error.h"
+#include "image_codecs.h"
+#include "image_fixtures.h"
 
 namespace solvane::cli {
 namespace {
@@ -19,7 +20,6 @@ namespace fs = std::filesystem;
 class ImageFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    enable_openexr();
     dir_ = fs::temp_directory_path() /
            ("solvane_image_file_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -80,6 +80,14 @@ TEST_F(ImageFileTest, FormatThatCannotHoldTheDepthWritesNothing) {
   EXPECT_TRUE(entries().empty());
 }
 
+TEST_F(ImageFileTest, WritersTakeFourChannelsOnly) {
+  // Every writer stores RGBA; fewer channels would be read past the image's rows.
+  const cv::Mat bgr(4, 4, CV_8UC3, cv::Scalar(1, 2, 3));
+  EXPECT_THROW(write_image(path("a.png"), bgr), std::invalid_argument);
+  EXPECT_THROW(write_png(path("b.png"), bgr, PngEncoding::SMALLEST), std::invalid_argument);
+  EXPECT_TRUE(entries().empty());
+}
+
 TEST_F(ImageFileTest, UnknownOutputExtensionIsAUsageError) {
   for (const char* name : {"x.jpg", "x", "dir.png/x", "x.png.bak"})
     EXPECT_THROW(output_format(name), UsageError) << name;
@@ -87,13 +95,17 @@ TEST_F(ImageFileTest, UnknownOutputExtensionIsAUsageError) {
 }
 
 TEST_F(ImageFileTest, InputsThatAreRefused) {
-  std::vector<unsigned char> bytes;
-  cv::imencode(".bmp", cv::Mat(4, 4, CV_8UC3, cv::Scalar(1, 2, 3)), bytes);
+  // The start of a BMP file: its signature and a plausible header.
   std::ofstream(path("picture.png"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+      << std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18) << std::string(52, '\0');
   std::ofstream(path("truncated.png"), std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8);
-  cv::imwrite(path("int32.tif"), cv::Mat(2, 2, CV_32SC1, cv::Scalar(5)));
+  testing::TiffFixture int32;
+  int32.bits = 32;
+  int32.sample_format = SAMPLEFORMAT_UINT;
+  int32.photometric = PHOTOMETRIC_MINISBLACK;
+  int32.samples = 1;
+  int32.extra = -1;
+  testing::write_tiff_fixture(path("int32.tif"), 2, 2, int32, {5, 5, 5, 5});
   struct Case {
     const char* name;
     const char* problem;
@@ -118,17 +130,31 @@ TEST_F(ImageFileTest, InputsThatAreRefused) {
 
 TEST_F(ImageFileTest, AtomicWriteReplacesWholeOrNotAtAll) {
   const std::string target = path("out.bin");
-  write_file_atomically(target, {1, 2, 3});
-  write_file_atomically(target, {4, 5});
+  const auto bytes = [](const std::string& text) {
+    return [text](const std::string& temp) { std::ofstream(temp, std::ios::binary) << text; };
+  };
+  write_file_atomically(target, bytes("\1\2\3"));
+  write_file_atomically(target, bytes("\4\5"));
   std::ifstream in(target, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("\4\5"));
   EXPECT_EQ(entries(), std::vector<std::string>{"out.bin"});
   // A folder in the way of the rename: the temporary file goes, the folder stays.
   fs::create_directory(path("taken.png"));
   fs::create_directory(path("taken.png/inside"));
-  EXPECT_THROW(write_file_atomically(path("taken.png"), {1}), UsageError);
+  EXPECT_THROW(write_file_atomically(path("taken.png"), bytes("\1")), UsageError);
   EXPECT_EQ(entries().size(), 2u);
-  EXPECT_THROW(write_file_atomically(path("no/such/dir.png"), {1}), UsageError);
+  EXPECT_THROW(write_file_atomically(path("no/such/dir.png"), bytes("\1")), UsageError);
+  // A writer that fails: its message names the output, and its half-written file goes.
+  try {
+    write_file_atomically(path("half.png"), [](const std::string& temp) {
+      std::ofstream(temp) << "partial";
+      throw std::runtime_error("the disk is full");
+    });
+    ADD_FAILURE() << "a failed write was reported as done";
+  } catch (const UsageError& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot write '" + path("half.png") + "': the disk is full");
+  }
+  EXPECT_EQ(entries().size(), 2u);
   EXPECT_THROW(check_output_folder(path("no/such/dir.png")), UsageError);
   EXPECT_NO_THROW(check_output_folder(path("fine.png")));
 }
