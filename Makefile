@@ -38,9 +38,10 @@ format-check:
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 # The benchmarks: the engine and the plug-in (through the embedded host) against OpenCV's distance
-# transform, the command's image reading and writing against OpenCV's codecs, and the solvane
-# command against gegl as whole processes. Repetitions of the
-# benchmarks are interleaved; every ratio comes from one run.
+# transform, the command's image reading and writing against OpenCV's codecs, the solvane command
+# against gegl as whole processes, and the command's own render times (one frame per process, a
+# sequence's later frames) against OpenCV's transform. Repetitions of the benchmarks are
+# interleaved; every ratio comes from one run.
 BENCH_DEPS := gegl time
 BENCH_REPETITIONS ?= 9
 BENCH_FLAGS = --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_enable_random_interleaving=true
@@ -51,6 +52,7 @@ bench: build
 	$(BUILD)/bench/solvane_bench_host $(BENCH_FLAGS)
 	$(BUILD)/bench/solvane_bench_codecs $(BENCH_FLAGS)
 	bench/cli_vs_gegl $(BUILD)
+	bench/cli_frames $(BUILD) $(BENCH_REPETITIONS)
 
 # The demo gallery: example inputs rendered through the solvane command into docs/gallery/.
 demo: configure

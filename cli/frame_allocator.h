@@ -1,5 +1,10 @@
-// Where the command's own images (decoded files, images to encode) get their memory.
+// Where the command's own images (decoded files, images to encode) and OpenCV's working images
+// get their memory.
 #pragma once
+
+#include <memory>
+
+#include "frame_pool.h"
 
 namespace solvane::cli {
 
@@ -7,5 +12,11 @@ namespace solvane::cli {
 // frames (huge pages where the system offers them). Call once, before any image is made; the
 // allocator lives as long as the process.
 void use_frame_memory_for_images();
+
+// From now on new images come from pool (null: from the heap again), the pool the embedded host
+// draws its frames from: a decoded file given back before the render serves the render's output,
+// and OpenCV's working images inside the plug-in reuse theirs from frame to frame. Images made
+// earlier go back where they came from. Call while no image is being made.
+void draw_images_from(std::shared_ptr<minihost::FramePool> pool);
 
 }  // namespace solvane::cli

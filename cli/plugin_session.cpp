@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cli_error.h"
+#include "frame_allocator.h"
 #include "host_pixels.h"
 
 namespace solvane::cli {
@@ -37,6 +38,11 @@ PluginSession::PluginSession(const std::string& plugin_path) {
   host_ = std::make_unique<minihost::Host>(module);
   if (const PF_Err err = host_->global_setup()) throw PluginError("global setup", err);
   if (const PF_Err err = host_->params_setup()) throw PluginError("parameter setup", err);
+  draw_images_from(host_->frame_pool());
+}
+
+PluginSession::~PluginSession() {
+  draw_images_from(nullptr);
 }
 
 void PluginSession::apply(const std::vector<ParamSetting>& settings) {

@@ -24,8 +24,12 @@ cv::Mat host_view(minihost::Image& image);
 class PluginSession {
  public:
   // Loads the module and runs global setup and parameter setup. Raises a UsageError when the
-  // module cannot be loaded, a PluginError when a setup command fails.
+  // module cannot be loaded, a PluginError when a setup command fails. While the session lives,
+  // the command's images come from the host's frame pool.
   explicit PluginSession(const std::string& plugin_path);
+  ~PluginSession();
+  PluginSession(const PluginSession&) = delete;
+  PluginSession& operator=(const PluginSession&) = delete;
 
   // Checks each setting against the registered parameter and makes it the current value.
   void apply(const std::vector<ParamSetting>& settings);
@@ -35,6 +39,8 @@ class PluginSession {
   RenderedFrame render(const minihost::Image& layer, int downsample, const std::string& name);
 
   minihost::Host& host() { return *host_; }
+  // For the frame's layer: the pool the host's output and working blocks come from.
+  const std::shared_ptr<minihost::FramePool>& frame_pool() const { return host_->frame_pool(); }
 
  private:
   std::unique_ptr<minihost::Host> host_;

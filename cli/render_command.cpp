@@ -84,15 +84,23 @@ RenderSettings read_settings(const CommandLine& line) {
   return settings;
 }
 
+// The input file as the frame's layer. The decoded file goes back to the host's pool before the
+// render, where the render's output finds it.
+minihost::Image read_layer(const PluginSession& session, const RenderSettings& settings,
+                           const std::string& input, const std::string& output) {
+  const cv::Mat file = read_image(input);
+  const int depth = settings.depth.value_or(natural_host_depth(file.depth()));
+  check_format_holds(output, output_format(output), depth);
+  minihost::Image layer(depth, file.cols, file.rows, 0, session.frame_pool());
+  file_to_host(file, host_view(layer));
+  return layer;
+}
+
 // Reads, renders and writes one frame; raises on any failure, leaving the output untouched.
 void render_frame(PluginSession& session, const RenderSettings& settings, const std::string& input,
                   const std::string& output, RunReporter& reporter) {
   check_output_folder(output);
-  const cv::Mat file = read_image(input);
-  const int depth = settings.depth.value_or(natural_host_depth(file.depth()));
-  check_format_holds(output, output_format(output), depth);
-  minihost::Image layer(depth, file.cols, file.rows);
-  file_to_host(file, host_view(layer));
+  const minihost::Image layer = read_layer(session, settings, input, output);
   RenderedFrame rendered = session.render(layer, settings.downsample, input);
   write_image(output, host_to_file(host_view(rendered.output)));
   if (settings.stats) reporter.line(stats_line(output, rendered.render_ms, peak_resident_mb()));

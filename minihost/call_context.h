@@ -21,10 +21,11 @@
 namespace solvane {
 namespace minihost {
 
-// Registered handles of one host: real heap blocks with their lock counts.
+// Registered handles of one host: blocks of its frame pool with their lock counts.
 struct Host::Handles {
   struct Block {
     void* data = nullptr;
+    std::size_t size = 0;     // as asked for: the pool takes it back by size
     std::uint64_t owner = 0;  // serial of the command that made it
     A_long locks = 0;
   };

@@ -1,11 +1,10 @@
-// The handle suite: real heap blocks, each registered with its owner command and lock count, so
-// that a test sees every block left live or locked and every use of an unknown handle.
+// The handle suite: blocks of the host's frame pool, each registered with its owner command and
+// lock count, so that a test sees every block left live or locked and every use of an unknown
+// handle. A disposed block goes back to the pool and counts as disposed from then on.
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "call_context.h"
-#include "frame_memory.h"
 
 namespace solvane {
 namespace minihost {
@@ -27,23 +26,23 @@ A_long clamp_size(A_u_longlong size) {
 PF_Handle CallContext::new_handle(A_u_longlong size) {
   const A_long call = next_call(Callback::new_handle);
   Event event{Callback::new_handle, call, clamp_size(size), {}, "", PF_Err_NONE};
-  // malloc, not new: a block too large for the machine must come back null, not throw.
+  // A block too large for the machine must come back null, not throw.
   void* data = nullptr;
   const bool fail = faults_.fail_new_handle_at == call ||
                     (faults_.largest_handle != 0 && size > faults_.largest_handle) ||
                     size > static_cast<A_u_longlong>(std::numeric_limits<std::size_t>::max()) ||
-                    !(data = std::malloc(size ? static_cast<std::size_t>(size) : 1));
+                    !(data = host_.pool_->take(static_cast<std::size_t>(size)));
   if (fail) {
     event.result = PF_Err_OUT_OF_MEMORY;
     log(event);
     return nullptr;
   }
-  advise_frame_memory(data, static_cast<std::size_t>(size));
   // The block's own address serves as the handle: unique while the block lives.
   PF_Handle handle = reinterpret_cast<PF_Handle>(data);
   {
     std::lock_guard<std::mutex> lock(host_.mutex_);
-    host_.handles_->blocks[handle] = Host::Handles::Block{data, serial_, 0};
+    host_.handles_->blocks[handle] =
+        Host::Handles::Block{data, static_cast<std::size_t>(size), serial_, 0};
   }
   log(event);
   return handle;
@@ -84,7 +83,7 @@ void CallContext::dispose_handle(PF_Handle handle) {
       if (found->second.locks != 0) {
         problem("dispose of handle " + handle_text(handle) + " while locked");
       }
-      std::free(found->second.data);
+      host_.pool_->give(found->second.data, found->second.size);
       host_.handles_->blocks.erase(found);
     }
   }

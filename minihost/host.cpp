@@ -1,6 +1,5 @@
 // The host object: raw sends with their accounting, and the plain commands.
 #include <algorithm>
-#include <cstdlib>
 #include <thread>
 
 #include "call_context.h"
@@ -41,13 +40,15 @@ PF_ParamDef input_layer_param() {
 Host::Host(std::shared_ptr<Module> module)
     : module_(std::move(module)),
       iteration_threads_(std::max(2u, std::thread::hardware_concurrency())),
+      pool_(std::make_shared<FramePool>()),
       handles_(new Handles) {
   params_.push_back(HeldParam{input_layer_param(), input_layer_param(), ""});
 }
 
 // Blocks the plug-in never disposed are freed here; balance() has reported them by then.
 Host::~Host() {
-  for (auto& block : handles_->blocks) std::free(block.second.data);
+  for (auto& block : handles_->blocks) pool_->give(block.second.data, block.second.size);
+  pool_->release();
 }
 
 void Host::set_time(A_long current_time, A_long time_step, A_u_long time_scale) {

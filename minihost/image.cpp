@@ -1,6 +1,8 @@
 // Host images owned by the embedded host.
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -27,8 +29,28 @@ std::size_t bytes_per_pixel(A_long depth) {
 
 }  // namespace
 
-Image::Image(A_long depth, A_long width, A_long height, A_long rowbytes)
-    : depth_(depth), width_(width), height_(height) {
+std::uint8_t* PixelAllocator::allocate(std::size_t size) {
+  void* data = nullptr;
+  if (pool_) {
+    data = pool_->take(size);
+  } else if ((data = std::malloc(size ? size : 1))) {
+    advise_frame_memory(data, size);
+  }
+  if (data == nullptr) throw std::bad_alloc();
+  return static_cast<std::uint8_t*>(data);
+}
+
+void PixelAllocator::deallocate(std::uint8_t* data, std::size_t size) noexcept {
+  if (pool_) {
+    pool_->give(data, size);
+  } else {
+    std::free(data);
+  }
+}
+
+Image::Image(A_long depth, A_long width, A_long height, A_long rowbytes,
+             std::shared_ptr<FramePool> pool)
+    : depth_(depth), width_(width), height_(height), bytes_(PixelAllocator(std::move(pool))) {
   if (width < 0 || height < 0) throw std::invalid_argument("negative image size");
   const std::size_t row = bytes_per_pixel(depth) * static_cast<std::size_t>(width);
   if (rowbytes == 0) rowbytes = static_cast<A_long>(row);
@@ -37,8 +59,7 @@ Image::Image(A_long depth, A_long width, A_long height, A_long rowbytes)
   }
   rowbytes_ = rowbytes;
   const std::size_t size = static_cast<std::size_t>(rowbytes) * static_cast<std::size_t>(height);
-  bytes_.reserve(size);
-  advise_frame_memory(bytes_.data(), size);
+  // The huge-page advice is given where the memory is allocated, before anything touches it.
   bytes_.assign(size, 0);
 }
 

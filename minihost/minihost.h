@@ -6,9 +6,10 @@
 //   two-step smart render, the plain render, and any raw command through send().
 // - The callbacks and suites a Solvane module uses, reached through the basic suite of in_data:
 //   "PF ANSI Suite" v1, "AEGP Utility Suite" v7, "PF Param Utils Suite" v3, "AEGP PF Interface
-//   Suite" v1, "AEGP Layer Suite" v11, "AEGP Effect Suite" v3, "PF Handle Suite" v2 (real heap
-//   blocks), "PF ColorParamSuite" v1 (8-bit channel / 255 in single precision) and the three
-//   iteration suites v1, which run the pixel function over the area on at least two threads.
+//   Suite" v1, "AEGP Layer Suite" v11, "AEGP Effect Suite" v3, "PF Handle Suite" v2 (real blocks
+//   from the host's frame pool), "PF ColorParamSuite" v1 (8-bit channel / 255 in single precision)
+//   and the three iteration suites v1, which run the pixel function over the area on at least two
+//   threads.
 //
 // Checks for tests
 // - Accounting: live handles, lock counts, suites acquired and not released, parameter checkouts
@@ -17,6 +18,11 @@
 //   what it left behind; Host::balance() sums up everything since the host was made.
 // - Fault injection (Faults): failing handles, parameter checkouts and checkins, smart-render
 //   checkouts, registration, missing suites and the project-side calls of the UI update.
+//
+// Memory
+// - Handles, output worlds and the images made with frame_pool() come from the host's frame pool
+//   (frame_pool.h): a sequence of frames reuses the blocks of the frames before it. A block
+//   given back to the pool counts as disposed. The pool is released with the host.
 //
 // Threads
 // - Several Host objects may share one Module and run on different threads.
@@ -35,8 +41,10 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "frame_pool.h"
 #include "pf_effect.h"
 #include "pf_smart.h"
 #include "pf_suites.h"
@@ -80,14 +88,42 @@ class Module {
 // ---------------------------------------------------------------------------------------------
 // Images in host layout
 
+// Pixel memory from a frame pool, or from the heap without one. Copies of an image draw from
+// the same pool; moves take the memory along.
+class PixelAllocator {
+ public:
+  using value_type = std::uint8_t;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  template <typename U>
+  struct rebind {  // bytes only: the one element type an image holds
+    static_assert(std::is_same_v<U, std::uint8_t>);
+    using other = PixelAllocator;
+  };
+  PixelAllocator() = default;
+  explicit PixelAllocator(std::shared_ptr<FramePool> pool) : pool_(std::move(pool)) {}
+
+  std::uint8_t* allocate(std::size_t size);  // raises std::bad_alloc
+  void deallocate(std::uint8_t* data, std::size_t size) noexcept;
+  bool operator==(const PixelAllocator& other) const { return pool_ == other.pool_; }
+  bool operator!=(const PixelAllocator& other) const { return pool_ != other.pool_; }
+
+ private:
+  std::shared_ptr<FramePool> pool_;
+};
+
+using PixelBytes = std::vector<std::uint8_t, PixelAllocator>;
+
 // A host image that owns its pixels: depth 8 (PF_Pixel), 16 (PF_Pixel16) or 32 (PF_PixelFloat),
 // channels alpha, red, green, blue, rows rowbytes apart. New images are zero-filled.
 class Image {
  public:
   Image() = default;
   // rowbytes 0 means packed rows (width x pixel size). Raises std::invalid_argument for an
-  // unknown depth, a negative size or rowbytes shorter than a row.
-  Image(A_long depth, A_long width, A_long height, A_long rowbytes = 0);
+  // unknown depth, a negative size or rowbytes shorter than a row. The pixels come from pool
+  // when one is given (Host::frame_pool()), else from the heap.
+  Image(A_long depth, A_long width, A_long height, A_long rowbytes = 0,
+        std::shared_ptr<FramePool> pool = nullptr);
 
   A_long depth() const { return depth_; }
   A_long width() const { return width_; }
@@ -108,8 +144,8 @@ class Image {
   const P& at(A_long x, A_long y) const {
     return static_cast<const P*>(row(y))[x];
   }
-  std::vector<std::uint8_t>& bytes() { return bytes_; }
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  PixelBytes& bytes() { return bytes_; }
+  const PixelBytes& bytes() const { return bytes_; }
 
   // Every byte of the buffer, padding included.
   void fill_bytes(std::uint8_t value);
@@ -128,7 +164,7 @@ class Image {
   A_long width_ = 0;
   A_long height_ = 0;
   A_long rowbytes_ = 0;
-  std::vector<std::uint8_t> bytes_;
+  PixelBytes bytes_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -350,6 +386,11 @@ class Host {
   static PF_PreRenderCallbacks* pre_render_callbacks();
   static PF_SmartRenderCallbacks* smart_render_callbacks();
 
+  // --- Memory: the pool handles and output images come from; images made from it (the layer
+  // of a frame, say) reuse the same blocks. Released when the host goes; images still holding
+  // its blocks free them when they go.
+  const std::shared_ptr<FramePool>& frame_pool() const { return pool_; }
+
   // --- Accounting over the host's whole life: handles still live or locked, and the
   // suites, checkouts, effect handles and misuses every finished command left behind.
   Balance balance() const;
@@ -375,6 +416,7 @@ class Host {
   A_long time_step_ = 1;
   A_u_long time_scale_ = 24;
   unsigned iteration_threads_;
+  std::shared_ptr<FramePool> pool_;
 
   mutable std::mutex mutex_;  // guards what concurrent renders share: below and the handles
   CallReport last_report_;

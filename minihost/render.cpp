@@ -9,9 +9,10 @@ namespace {
 // Channel mask of a request for all four channels.
 constexpr PF_ChannelMask kAllChannels = 0xF;
 
-Image make_output(const Image& input, const RenderOptions& options) {
+Image make_output(const Image& input, const RenderOptions& options,
+                  const std::shared_ptr<FramePool>& pool) {
   Image output(input.depth(), options.output_width.value_or(input.width()),
-               options.output_height.value_or(input.height()));
+               options.output_height.value_or(input.height()), 0, pool);
   if (options.prefill) options.prefill(output);
   return output;
 }
@@ -55,7 +56,7 @@ RenderResult Host::render(const Image& input, const RenderOptions& options) {
 // rectangle, so that a correct pre-render gives the output the input's size.
 RenderResult Host::render_smart(const Image& input, const RenderOptions& options) {
   RenderResult result;
-  result.output = make_output(input, options);
+  result.output = make_output(input, options, pool_);
   PF_EffectWorld in_world = input_world(input);
   PF_EffectWorld out_world = output_world(result.output, options);
   const CallSetup setup = frame_setup(options, &in_world, &out_world);
@@ -83,7 +84,7 @@ RenderResult Host::render_smart(const Image& input, const RenderOptions& options
 // The plain render hands the input in the first parameter and the output directly.
 RenderResult Host::render_plain(const Image& input, const RenderOptions& options) {
   RenderResult result;
-  result.output = make_output(input, options);
+  result.output = make_output(input, options, pool_);
   PF_EffectWorld in_world = input_world(input);
   PF_EffectWorld out_world = output_world(result.output, options);
   const CallSetup setup = frame_setup(options, &in_world, &out_world);
