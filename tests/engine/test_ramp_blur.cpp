@@ -93,10 +93,17 @@ std::vector<BlurCase> blur_cases() {
   return cases;
 }
 
-std::string blur_case_name(const ::testing::TestParamInfo<BlurCase>& info) {
-  const BlurCase& c = info.param;
+std::string describe(const BlurCase& c) {
   const char* labels[] = {"Largest", "WiderThanTheLayer", "Crossover", "None", "", "Small"};
   return std::to_string(c.layer.width) + "x" + std::to_string(c.layer.height) + labels[c.side + 2];
+}
+
+void PrintTo(const BlurCase& c, std::ostream* os) {
+  *os << describe(c);
+}
+
+std::string blur_case_name(const ::testing::TestParamInfo<BlurCase>& info) {
+  return describe(info.param);
 }
 
 class BlurSizes : public LedgerTest, public ::testing::WithParamInterface<BlurCase> {};
@@ -183,11 +190,18 @@ std::vector<RenderCase> render_cases() {
   return cases;
 }
 
-std::string render_case_name(const ::testing::TestParamInfo<RenderCase>& info) {
-  const RenderCase& c = info.param;
+std::string describe(const RenderCase& c) {
   return "Depth" + std::to_string(c.depth) + "_Downsample" + std::to_string(c.downsample) + "_" +
          std::to_string(c.layer.width) + "x" + std::to_string(c.layer.height) + "_Size" +
          std::to_string(c.blur_size);
+}
+
+void PrintTo(const RenderCase& c, std::ostream* os) {
+  *os << describe(c);
+}
+
+std::string render_case_name(const ::testing::TestParamInfo<RenderCase>& info) {
+  return describe(info.param);
 }
 
 class BlurredRender : public LedgerTest, public ::testing::WithParamInterface<RenderCase> {
