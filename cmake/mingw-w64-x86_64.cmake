@@ -34,5 +34,6 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 # The released plug-in carries no symbol table: it would almost double the file's size.
 set(CMAKE_MODULE_LINKER_FLAGS_RELEASE_INIT "-s")
 
-# Test programs run under Wine: ctest, and GoogleTest's listing of the tests of a program.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Test programs run under Wine: ctest, and GoogleTest's listing of the tests of a program. The
+# wrapper launches a program again when Wine ends it before it has written anything.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
