@@ -10,6 +10,7 @@
 #include "atomic_file.h"
 #include "cli_error.h"
 #include "frame_pattern.h"
+#include "image_file.h"
 #include "image_format.h"
 
 namespace solvane::cli {
@@ -105,6 +106,29 @@ TEST_F(WindowsOutput, OutputFolderMustExist) {
   EXPECT_NO_THROW(check_output_folder(folder_.root_name().string() + "\\out.png"));
   EXPECT_THROW(check_output_folder(path("missing\\out.png")), UsageError);
   EXPECT_THROW(check_output_folder(path("plain\\out.png")), UsageError);
+}
+
+// Paths are UTF-8 inside the command: each library must open a name outside the active code
+// page (Wine's is 1252) by its wide form.
+TEST_F(WindowsOutput, ImageFilesWithNamesOutsideTheCodePage) {
+  struct Case {
+    const char* name;
+    int type;
+  };
+  for (const Case& c : {Case{"r\xc3\xa9gion \xe6\x97\xa5\xe6\x9c\xac.png", CV_8UC4},
+                        Case{"\xce\xb1\xce\xb2.tif", CV_16UC4},
+                        Case{"\xd0\xba\xd0\xb0\xd0\xb4\xd1\x80.exr", CV_32FC4}}) {
+    SCOPED_TRACE(c.name);
+    cv::Mat image(3, 5, c.type);
+    cv::randu(image, 0, 200);
+    const std::string file = path(c.name);
+    write_image(file, image);
+    EXPECT_TRUE(fs::exists(fs::u8path(file)));
+    const cv::Mat back = read_image(file);
+    ASSERT_EQ(back.type(), image.type());
+    EXPECT_EQ(cv::norm(back, image, cv::NORM_INF), 0.0);
+  }
+  EXPECT_EQ(files(), 3u);
 }
 
 }  // namespace
