@@ -19,6 +19,7 @@ mkdir -p "$work/in" "$work/linux" "$work/windows" "$work/plugin"
 failures=0
 
 # Z:\ is Wine's drive for the root of the Linux file system.
+# shellcheck disable=SC1003 # tr reads '\\' as one backslash
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 
 fail() {
