@@ -61,8 +61,10 @@ demo: configure
 	cmake --build --preset release -j$(JOBS) --target solvane solvane_gallery
 	scripts/render-gallery $(BUILD)
 
-# Windows x64: Solvane.aex, the embedded host and the tests, cross-built with mingw-w64 into
-# build-windows/ (OpenCV and GoogleTest from Debian's sources, built once) and run under Wine.
+# Windows x64: Solvane.aex, solvane.exe, the embedded host and the tests, cross-built with
+# mingw-w64 into build-windows/ (OpenCV, libpng, libtiff, Imath, OpenEXR and GoogleTest from
+# Debian's sources, built once) and run under Wine. The tests compare solvane.exe's outputs with
+# the Linux command's, which windows-test builds first (in build/, with ImageMagick for inputs).
 WINDOWS_DEPS := cmake make dpkg-dev googletest g++-mingw-w64-x86-64-posix libz-mingw-w64-dev \
 	wine wine64 python3-pefile
 
@@ -72,7 +74,8 @@ windows:
 	@scripts/install-deps $(WINDOWS_DEPS)
 	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/windows-build
 
-windows-test: windows
+windows-test: windows configure
+	cmake --build --preset release -j$(JOBS) --target solvane cli_parity_tool
 	JOBS=$(JOBS) scripts/windows-test
 
 # Sanitizer builds, each in a build directory of its own (Debug at -O1, no benchmarks):

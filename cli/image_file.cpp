@@ -1,13 +1,14 @@
 #include "image_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 #include "atomic_file.h"
 #include "cli_error.h"
 #include "host_pixels.h"
+#include "system.h"
 
 namespace solvane::cli {
 namespace {
@@ -16,14 +17,14 @@ namespace {
 constexpr size_t kHeadBytes = 8;
 
 std::string read_head(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  std::FILE* file = sys::open_file(path, "rb");
+  if (file == nullptr) {
     const int error = errno;
     throw UsageError("cannot read '" + path + "': " + std::strerror(error));
   }
   std::string head(kHeadBytes, '\0');
-  file.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(file.gcount()));
+  head.resize(std::fread(head.data(), 1, head.size(), file));
+  std::fclose(file);
   return head;
 }
 

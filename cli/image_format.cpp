@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "image_codecs.h"
+#include "system.h"
 
 namespace solvane::cli {
 namespace {
@@ -110,7 +111,7 @@ const ImageFormatInfo* format_by_signature(const std::string& head) {
 }
 
 const ImageFormatInfo* format_by_extension(const std::string& path) {
-  const std::string name = lower(path.substr(path.find_last_of('/') + 1));
+  const std::string name = lower(path.substr(sys::name_start(path)));
   for (const auto& info : image_formats())
     for (const auto& extension : info.extensions)
       if (ends_with(name, extension)) return &info;

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "frame_allocator.h"
 #include "solvane_version.h"
+#include "system.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ int dispatch(const std::vector<std::string>& words) {
 int main(int argc, char** argv) {
   solvane::cli::use_frame_memory_for_images();
   try {
-    return dispatch(std::vector<std::string>(argv + 1, argv + argc));
+    return dispatch(solvane::cli::sys::arguments(argc, argv));
   } catch (const solvane::cli::UsageError& e) {
     return fail(EXIT_USAGE, e.what());
   } catch (const solvane::cli::PluginError& e) {

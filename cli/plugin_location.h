@@ -8,7 +8,8 @@
 namespace solvane::cli {
 
 // The module at its fixed place relative to the running executable's own folder: the installed
-// layout (bin/solvane, lib/solvane/), which the build tree mirrors. No build path is compiled
+// layout (bin/solvane and lib/solvane/ on Linux; solvane.exe beside Solvane.aex on Windows),
+// which the build tree mirrors. No build path is compiled
 // in, so an installed tree keeps working after it has been moved.
 std::string default_plugin_path();
 

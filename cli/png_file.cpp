@@ -17,6 +17,7 @@
 #include "image_codecs.h"
 #include "image_limits.h"
 #include "png_bands.h"
+#include "system.h"
 
 namespace solvane::cli {
 namespace {
@@ -60,7 +61,7 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File open_file(const std::string& path, const char* mode) {
-  File file(std::fopen(path.c_str(), mode));
+  File file(sys::open_file(path, mode));
   if (!file) throw std::runtime_error(std::strerror(errno));
   return file;
 }

@@ -1,6 +1,4 @@
 // solvane render: one frame, or a numbered sequence rendered frames in parallel.
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include "plugin_location.h"
 #include "plugin_session.h"
 #include "run_report.h"
+#include "system.h"
 
 namespace solvane::cli {
 namespace {
@@ -103,7 +102,8 @@ void render_frame(PluginSession& session, const RenderSettings& settings, const 
   const minihost::Image layer = read_layer(session, settings, input, output);
   RenderedFrame rendered = session.render(layer, settings.downsample, input);
   write_image(output, host_to_file(host_view(rendered.output)));
-  if (settings.stats) reporter.line(stats_line(output, rendered.render_ms, peak_resident_mb()));
+  if (settings.stats)
+    reporter.line(stats_line(output, rendered.render_ms, sys::peak_resident_mb()));
 }
 
 int render_one(PluginSession& session, const RenderSettings& settings) {
@@ -116,7 +116,7 @@ int render_one(PluginSession& session, const RenderSettings& settings) {
 // failing frame is reported and the others go on.
 int render_sequence(PluginSession& session, const RenderSettings& settings) {
   const long long total = settings.frames.count();
-  RunReporter reporter(total, ::isatty(STDERR_FILENO) == 1);
+  RunReporter reporter(total, sys::stderr_is_terminal());
   std::atomic<long long> next{0};
   std::atomic<long long> failed{0};
   auto worker = [&] {

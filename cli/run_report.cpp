@@ -1,7 +1,5 @@
 #include "run_report.h"
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
 namespace solvane::cli {
@@ -10,12 +8,6 @@ namespace {
 constexpr int kBarWidth = 30;
 
 }  // namespace
-
-double peak_resident_mb() {
-  struct rusage usage = {};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux reports KiB
-}
 
 std::string stats_line(const std::string& output, double render_ms, double peak_mb) {
   char numbers[96];

@@ -6,9 +6,6 @@
 
 namespace solvane::cli {
 
-// The process's peak resident memory so far, in MB (2^20 bytes).
-double peak_resident_mb();
-
 // "stats: <output file> render <ms> ms, peak <MB> MB"
 std::string stats_line(const std::string& output, double render_ms, double peak_mb);
 

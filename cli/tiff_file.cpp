@@ -14,6 +14,7 @@
 
 #include "image_codecs.h"
 #include "image_limits.h"
+#include "system.h"
 
 namespace solvane::cli {
 namespace {
@@ -58,13 +59,23 @@ tmsize_t allocation_limit() {
   return static_cast<tmsize_t>(std::min<std::uint64_t>(max_image_pixels() * 16, INT64_MAX));
 }
 
+// libtiff takes a narrow path in the active code page on Windows, which cannot name every file:
+// its wide entry point takes any.
+TIFF* open_native(const std::string& path, const char* mode, TIFFOpenOptions* options) {
+#ifdef _WIN32
+  return TIFFOpenWExt(sys::wide(path).c_str(), mode, options);
+#else
+  return TIFFOpenExt(path.c_str(), mode, options);
+#endif
+}
+
 Tiff open_tiff(const std::string& path, const char* mode, Messages* messages) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (options == nullptr) throw std::bad_alloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, on_error, messages);
   TIFFOpenOptionsSetWarningHandlerExtR(options, on_warning, nullptr);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, allocation_limit());
-  Tiff tif(TIFFOpenExt(path.c_str(), mode, options));
+  Tiff tif(open_native(path, mode, options));
   TIFFOpenOptionsFree(options);
   if (!tif)
     throw std::runtime_error(std::string("the TIFF cannot be opened: ") +

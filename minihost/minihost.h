@@ -66,8 +66,8 @@ class ModuleError : public std::runtime_error {
 // One loaded effect module. Unloaded when the last owner lets go.
 class Module {
  public:
-  // Loads the module (dlopen with RTLD_NOW | RTLD_LOCAL; LoadLibrary on Windows) and looks up
-  // entryPointFunc by name. Raises ModuleError on failure.
+  // Loads the module (dlopen with RTLD_NOW | RTLD_LOCAL; LoadLibraryW of the UTF-8 path on
+  // Windows) and looks up entryPointFunc by name. Raises ModuleError on failure.
   static std::shared_ptr<Module> load(const std::string& path);
   // An entry function linked into the caller (tests of the host itself); nothing is unloaded.
   static std::shared_ptr<Module> from_entry(PF_EntryPoint entry, const std::string& name);

@@ -29,16 +29,15 @@ std::string last_system_error() {
   return message;
 }
 
-// Paths from the command line are narrow; convert through the active code page so that
-// LoadLibraryW sees the same file LoadLibraryA would, and fall back to the latter.
+// Paths are UTF-8 (the command reads its wide command line as UTF-8); LoadLibraryW takes any
+// file name, where LoadLibraryA is limited to the active code page.
 void* open_native(const std::string& path) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-  if (length > 0) {
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], length);
-    if (HMODULE module = LoadLibraryW(wide.c_str())) return reinterpret_cast<void*>(module);
-  }
-  return reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+  const int length =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, nullptr, 0);
+  if (length <= 0) return nullptr;  // GetLastError tells why
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, &wide[0], length);
+  return reinterpret_cast<void*>(LoadLibraryW(wide.c_str()));
 }
 
 void* find_symbol(void* native, const char* name) {

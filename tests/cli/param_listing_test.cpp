@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "run_report.h"
+#include "system.h"
 
 namespace solvane::cli {
 namespace {
@@ -83,7 +84,7 @@ TEST(RunReport, StatsAndSummaryLines) {
             "stats: out/f_0001.png render 12.3 ms, peak 85.2 MB");
   EXPECT_EQ(summary_line(10, 0, 2.0), "10 frames in 2.00 s, 5.00 frames/s");
   EXPECT_EQ(summary_line(4, 1, 0.5), "4 frames in 0.50 s, 8.00 frames/s, 1 failed");
-  EXPECT_GT(peak_resident_mb(), 0.0);
+  EXPECT_GT(sys::peak_resident_mb(), 0.0);
 }
 
 }  // namespace

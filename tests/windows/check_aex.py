@@ -2,9 +2,11 @@
 """Checks the built Windows plug-in file: what the host relies on before it runs any code.
 
     check_aex.py Solvane.aex
+    check_aex.py --exe solvane.exe
 
 The host loads only a 64-bit DLL, finds its entry function by name and discovers the effect
-through the PIPL resource; a user's machine offers only the system DLLs. Prints what it
+through the PIPL resource; a user's machine offers only the system DLLs. With --exe, the
+command beside it: a 64-bit program, relocatable, importing only system DLLs. Prints what it
 found and exits non-zero listing every difference.
 """
 import sys
@@ -40,17 +42,20 @@ PIPL_ID = 16000
 LANGUAGE_ENGLISH_US = 1033
 
 
-def check_headers(pe):
+def check_headers(pe, kind):
     problems = []
     if pe.OPTIONAL_HEADER.Magic != pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS:
         problems.append("not PE32+ (optional header magic 0x%x)" % pe.OPTIONAL_HEADER.Magic)
     if pe.FILE_HEADER.Machine != pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"]:
         problems.append("machine 0x%x, not x64" % pe.FILE_HEADER.Machine)
     characteristics = pe.FILE_HEADER.Characteristics
-    for flag in ("IMAGE_FILE_DLL", "IMAGE_FILE_EXECUTABLE_IMAGE"):
-        if not characteristics & pefile.IMAGE_CHARACTERISTICS[flag]:
-            problems.append("file header lacks %s" % flag)
-    # Hosts load plug-ins at any free address: the DLL must be relocatable.
+    if not characteristics & pefile.IMAGE_CHARACTERISTICS["IMAGE_FILE_EXECUTABLE_IMAGE"]:
+        problems.append("file header lacks IMAGE_FILE_EXECUTABLE_IMAGE")
+    is_dll = bool(characteristics & pefile.IMAGE_CHARACTERISTICS["IMAGE_FILE_DLL"])
+    if is_dll != (kind == "dll"):
+        problems.append("a DLL" if is_dll else "file header lacks IMAGE_FILE_DLL")
+    # Hosts load plug-ins at any free address: the DLL must be relocatable (and the program too,
+    # for address space layout randomisation).
     dll_characteristics = pe.OPTIONAL_HEADER.DllCharacteristics
     for flag in ("IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE", "IMAGE_DLLCHARACTERISTICS_NX_COMPAT"):
         if not dll_characteristics & pefile.DLL_CHARACTERISTICS[flag]:
@@ -130,14 +135,16 @@ def check_pipl(pe):
     return problems
 
 
-def main(path):
+def main(path, kind):
     # Only the directories checked: a full parse reads every relocation of the 11 MB file.
     pe = pefile.PE(path, fast_load=True)
     pe.parse_data_directories(directories=[
         pefile.DIRECTORY_ENTRY[name] for name in (
             "IMAGE_DIRECTORY_ENTRY_EXPORT", "IMAGE_DIRECTORY_ENTRY_IMPORT",
             "IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT", "IMAGE_DIRECTORY_ENTRY_RESOURCE")])
-    problems = check_headers(pe) + check_exports(pe) + check_imports(pe) + check_pipl(pe)
+    problems = check_headers(pe, kind) + check_imports(pe)
+    if kind == "dll":
+        problems += check_exports(pe) + check_pipl(pe)
     for problem in problems:
         print("FAIL: %s" % problem)
     print("%s: %s" % (path, "bad" if problems else "ok"))
@@ -145,6 +152,8 @@ def main(path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    sys.exit(main(sys.argv[1]))
+    if len(sys.argv) == 2:
+        sys.exit(main(sys.argv[1], "dll"))
+    if len(sys.argv) == 3 and sys.argv[1] == "--exe":
+        sys.exit(main(sys.argv[2], "exe"))
+    sys.exit(__doc__)
