@@ -56,7 +56,7 @@ if(WIN32)
   # licence texts in share/licenses/<library>/.
   if(TARGET solvane)
     get_filename_component(licenses "${OpenEXR_DIR}/../../../share/licenses" ABSOLUTE)
-    foreach(library libpng libtiff Imath OpenEXR)
+    foreach(library libpng libtiff imath openexr)
       file(GLOB texts LIST_DIRECTORIES false "${licenses}/${library}/*")
       solvane_install_license(${library} ${texts})
     endforeach()
