@@ -78,6 +78,23 @@ windows-test: windows configure
 	cmake --build --preset release -j$(JOBS) --target solvane cli_parity_tool
 	JOBS=$(JOBS) scripts/windows-test
 
+# Release packages, made by cpack from the release build and the Windows build, both left in
+# build-packages/: solvane_<version>_amd64.deb (the command and the module under /usr) and
+# Solvane-<version>-win64.zip (the Windows binaries, README.txt and licence texts).
+# package-test installs the .deb on this machine with apt-get, runs the installed command,
+# purges the package and checks that nothing is left, then checks the zip's contents.
+PACKAGE_DEPS := dpkg-dev unzip imagemagick
+
+.PHONY: package package-test
+
+package: configure windows
+	@scripts/install-deps $(PACKAGE_DEPS)
+	cmake --build --preset release -j$(JOBS) --target solvane Solvane
+	scripts/package
+
+package-test: package
+	scripts/package-test
+
 # Sanitizer builds, each in a build directory of its own (Debug at -O1, no benchmarks):
 # test-asan runs every test under AddressSanitizer and UndefinedBehaviorSanitizer, test-tsan the
 # tests that render on several threads under ThreadSanitizer. Any report fails the target.

@@ -1,0 +1,84 @@
+# Release packages, made by cpack from the install rules (make package): on Linux a Debian
+# package of the command and the module under /usr, for Windows a zip of one folder holding what
+# the Windows install rules give, a README.txt and the licence texts of the libraries linked in.
+
+set(CPACK_PACKAGE_VENDOR "Pelko")
+set(CPACK_PACKAGE_CONTACT
+  "Solvane maintainers <maintainers@users.noreply.c-seed-0d18dbd2.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "distance gradation video effect and its command-line renderer")
+# Symbols are for debugging builds, not for users' machines.
+set(CPACK_STRIP_FILES ON)
+# The install step, cpack's included, installs what is built and builds nothing itself:
+# make package builds just the packaged targets first, not the tests and benchmarks.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+# Licence texts travel beside the Windows binaries as LICENSE-<name>.txt. A library that is
+# linked in but whose text is missing stops the configuration: the zip must not ship without it.
+function(solvane_install_license name)
+  list(LENGTH ARGN count)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "No licence text found for ${name}, which the Windows binaries link")
+  endif()
+  foreach(text IN LISTS ARGN)
+    if(NOT EXISTS "${text}")
+      message(FATAL_ERROR "Licence text of ${name} (linked into the Windows binaries) is missing: "
+        "${text}")
+    endif()
+    if(count EQUAL 1)
+      set(target_name "LICENSE-${name}.txt")
+    else()
+      get_filename_component(stem "${text}" NAME_WE)
+      set(target_name "LICENSE-${name}-${stem}.txt")
+    endif()
+    install(FILES "${text}" DESTINATION . RENAME "${target_name}")
+  endforeach()
+endfunction()
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "Solvane-${PROJECT_VERSION}-win64")
+  # Unpacking gives one folder of that name, everything flat inside it.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt
+    ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
+
+  # Linked into every Windows binary: OpenCV (its install puts LICENSE at the top of its
+  # prefix), the zlib it links, and the mingw-w64 runtime (the C runtime start-up code and
+  # winpthread); the latter two as Debian's cross packages document them.
+  solvane_install_license(OpenCV "${OpenCV_INSTALL_PATH}/LICENSE")
+  solvane_install_license(zlib /usr/share/doc/libz-mingw-w64-dev/copyright)
+  solvane_install_license(mingw-w64 /usr/share/doc/mingw-w64-x86-64-dev/copyright)
+
+  # The command links the image libraries, cross-built into one prefix that keeps their
+  # licence texts in share/licenses/<library>/.
+  if(TARGET solvane)
+    get_filename_component(licenses "${OpenEXR_DIR}/../../../share/licenses" ABSOLUTE)
+    foreach(library libpng libtiff imath openexr)
+      file(GLOB texts LIST_DIRECTORIES false "${licenses}/${library}/*")
+      solvane_install_license(${library} ${texts})
+    endforeach()
+  endif()
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_PACKAGE_NAME solvane)
+  # solvane_<version>_<architecture>.deb
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # Dependencies on the runtime library packages, read by dpkg-shlibdeps from the binaries.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Solvane makes a colour gradation from the exact Euclidean distance to the edge of a\n"
+    "layer's alpha, inside the shape, outside it or both. This package holds the plug-in\n"
+    "module built for Linux and the solvane command, which loads it into an embedded host\n"
+    "and renders PNG, TIFF and OpenEXR files and numbered sequences through it.")
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/solvane)
+endif()
+
+include(CPack)
