@@ -23,7 +23,8 @@ constexpr std::size_t kLongestName = 255;
 constexpr std::uint32_t kChannelBytes = 16;
 
 // The types whose values the reader takes at a fixed size, whatever size the attribute
-// declares. Every other type takes its declared size, but for the two handled in value_bytes.
+// declares. Every other type takes its declared size, but for a channel list and an ID
+// manifest (see skip_channel_list and value_bytes).
 struct FixedType {
   const char* name;
   std::uint32_t bytes;
