@@ -7,10 +7,11 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 # The image libraries and, for the tests, files written by other programs: ImageMagick's convert
-# and libtiff's tiffcp.
+# and libtiff's tiffcp; man-db (with groff) and bash-completion read the manual page and the
+# completion as users' machines do.
 IMAGE_DEPS := libpng-dev libtiff-dev libopenexr-dev
 DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libbenchmark-dev $(IMAGE_DEPS) \
-	imagemagick libtiff-tools
+	imagemagick libtiff-tools man-db bash-completion
 
 .DEFAULT_GOAL := build
 .PHONY: deps configure build test bench demo install format-check
@@ -99,7 +100,7 @@ package-test: package
 # test-asan runs every test under AddressSanitizer and UndefinedBehaviorSanitizer, test-tsan the
 # tests that render on several threads under ThreadSanitizer. Any report fails the target.
 SANITIZER_DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libasan8 libubsan1 libtsan2 \
-	$(IMAGE_DEPS) imagemagick libtiff-tools
+	$(IMAGE_DEPS) imagemagick libtiff-tools man-db bash-completion
 
 .PHONY: test-asan test-tsan test-large
 
