@@ -82,15 +82,17 @@ windows-test: windows configure
 # Release packages, made by cpack from the release build and the Windows build, both left in
 # build-packages/: solvane_<version>_amd64.deb (the command and the module under /usr) and
 # Solvane-<version>-win64.zip (the Windows binaries, README.txt and licence texts).
-# package-test installs the .deb on this machine with apt-get, runs the installed command,
-# purges the package and checks that nothing is left, then checks the zip's contents.
-PACKAGE_DEPS := dpkg-dev unzip imagemagick
+# package-test runs lintian on the .deb, installs it on this machine with apt-get, runs the
+# installed command, its manual page and its completion, purges the package and checks that
+# nothing is left, then checks the zip's contents.
+PACKAGE_DEPS := dpkg-dev unzip imagemagick lintian man-db bash-completion
 
 .PHONY: package package-test
 
 package: configure windows
 	@scripts/install-deps $(PACKAGE_DEPS)
-	cmake --build --preset release -j$(JOBS) --target solvane Solvane
+	cmake --build --preset release -j$(JOBS) --target solvane Solvane solvane_docs \
+		solvane_debian_docs
 	scripts/package
 
 package-test: package
