@@ -26,7 +26,7 @@ bool mentions(const HelpText& help, const std::string& option) {
 std::vector<CommandDoc> commands_of(const HelpText& main) {
   std::vector<CommandDoc> commands;
   for (const HelpEntry& entry : main.entries)
-    if (entry.term[0] != '-') commands.push_back({term_name(entry), entry.description, {}, {}, {}});
+    if (entry.term[0] != '-') commands.push_back({term_name(entry), {}, {}, {}});
   const auto& parsed = cli::subcommands();
   if (commands.size() != parsed.size()) disagree("solvane --help lists other commands");
   for (size_t i = 0; i < parsed.size(); ++i) {

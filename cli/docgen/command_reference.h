@@ -22,10 +22,9 @@ struct OptionDoc {
 
 struct CommandDoc {
   std::string name;                  // "render"
-  std::string summary;               // from the main help's list, "render one frame or ..."
   HelpText help;                     // what `solvane render --help` prints
   std::vector<std::string> options;  // its own options, in the parser's order
-  bool with_params;                  // takes the parameter options
+  bool with_params = false;          // takes the parameter options
 };
 
 struct CommandReference {
