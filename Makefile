@@ -79,11 +79,13 @@ windows-test: windows configure
 	JOBS=$(JOBS) scripts/windows-test
 
 # Release packages, made by cpack from the release build and the Windows build, both left in
-# build-packages/: solvane_<version>_amd64.deb (the command and the module under /usr) and
-# Solvane-<version>-win64.zip (the Windows binaries, README.txt and licence texts).
+# build-packages/: solvane_<version>_amd64.deb (the command and the module under /usr),
+# Solvane-<version>-win64.zip (the Windows binaries, README.txt and licence texts) and
+# Solvane-<version>-setup.exe (the same files as an installer, made with NSIS).
 # package-test installs the .deb on this machine with apt-get, runs the installed command,
-# purges the package and checks that nothing is left, then checks the zip's contents.
-PACKAGE_DEPS := dpkg-dev unzip imagemagick
+# purges the package and checks that nothing is left, then checks the zip's contents and runs
+# the installer and its uninstaller under Wine.
+PACKAGE_DEPS := dpkg-dev unzip imagemagick nsis
 
 .PHONY: package package-test
 
