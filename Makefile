@@ -78,7 +78,7 @@ windows-test: windows configure
 	cmake --build --preset release -j$(JOBS) --target solvane cli_parity_tool
 	JOBS=$(JOBS) scripts/windows-test
 
-# Release packages, made by cpack from the release build and the Windows build, both left in
+# Release packages, made by cpack from the release build and the Windows build, all left in
 # build-packages/: solvane_<version>_amd64.deb (the command and the module under /usr),
 # Solvane-<version>-win64.zip (the Windows binaries, README.txt and licence texts) and
 # Solvane-<version>-setup.exe (the same files as an installer, made with NSIS).
