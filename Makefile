@@ -79,13 +79,15 @@ windows-test: windows configure
 	cmake --build --preset release -j$(JOBS) --target solvane cli_parity_tool
 	JOBS=$(JOBS) scripts/windows-test
 
-# Release packages, made by cpack from the release build and the Windows build, both left in
-# build-packages/: solvane_<version>_amd64.deb (the command and the module under /usr) and
-# Solvane-<version>-win64.zip (the Windows binaries, README.txt and licence texts).
+# Release packages, made by cpack from the release build and the Windows build, all left in
+# build-packages/: solvane_<version>_amd64.deb (the command and the module under /usr),
+# Solvane-<version>-win64.zip (the Windows binaries, README.txt and licence texts) and
+# Solvane-<version>-setup.exe (the same files as an installer, made with NSIS).
 # package-test runs lintian on the .deb, installs it on this machine with apt-get, runs the
 # installed command, its manual page and its completion, purges the package and checks that
-# nothing is left, then checks the zip's contents.
-PACKAGE_DEPS := dpkg-dev unzip imagemagick lintian man-db bash-completion
+# nothing is left, then checks the zip's contents and runs the installer and its uninstaller
+# under Wine.
+PACKAGE_DEPS := dpkg-dev unzip imagemagick lintian man-db bash-completion nsis
 
 .PHONY: package package-test
 

@@ -40,6 +40,8 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME "Solvane-${PROJECT_VERSION}-win64")
   # Unpacking gives one folder of that name, everything flat inside it.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  # And an installer of the same files.
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-installer.cmake)
 
   configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt
     ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY)
