@@ -7,10 +7,11 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 # The image libraries and, for the tests, files written by other programs: ImageMagick's convert
-# and libtiff's tiffcp.
+# and libtiff's tiffcp; man-db (with groff) and bash-completion read the manual page and the
+# completion as users' machines do.
 IMAGE_DEPS := libpng-dev libtiff-dev libopenexr-dev
 DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libbenchmark-dev $(IMAGE_DEPS) \
-	imagemagick libtiff-tools
+	imagemagick libtiff-tools man-db bash-completion
 
 .DEFAULT_GOAL := build
 .PHONY: deps configure build test bench demo install format-check
@@ -78,18 +79,22 @@ windows-test: windows configure
 	cmake --build --preset release -j$(JOBS) --target solvane cli_parity_tool
 	JOBS=$(JOBS) scripts/windows-test
 
-# Release packages, made by cpack from the release build and the Windows build, both left in
-# build-packages/: solvane_<version>_amd64.deb (the command and the module under /usr) and
-# Solvane-<version>-win64.zip (the Windows binaries, README.txt and licence texts).
-# package-test installs the .deb on this machine with apt-get, runs the installed command,
-# purges the package and checks that nothing is left, then checks the zip's contents.
-PACKAGE_DEPS := dpkg-dev unzip imagemagick
+# Release packages, made by cpack from the release build and the Windows build, all left in
+# build-packages/: solvane_<version>_amd64.deb (the command and the module under /usr),
+# Solvane-<version>-win64.zip (the Windows binaries, README.txt and licence texts) and
+# Solvane-<version>-setup.exe (the same files as an installer, made with NSIS).
+# package-test runs lintian on the .deb, installs it on this machine with apt-get, runs the
+# installed command, its manual page and its completion, purges the package and checks that
+# nothing is left, then checks the zip's contents and runs the installer and its uninstaller
+# under Wine.
+PACKAGE_DEPS := dpkg-dev unzip imagemagick lintian man-db bash-completion nsis
 
 .PHONY: package package-test
 
 package: configure windows
 	@scripts/install-deps $(PACKAGE_DEPS)
-	cmake --build --preset release -j$(JOBS) --target solvane Solvane
+	cmake --build --preset release -j$(JOBS) --target solvane Solvane solvane_docs \
+		solvane_debian_docs
 	scripts/package
 
 package-test: package
@@ -99,7 +104,7 @@ package-test: package
 # test-asan runs every test under AddressSanitizer and UndefinedBehaviorSanitizer, test-tsan the
 # tests that render on several threads under ThreadSanitizer. Any report fails the target.
 SANITIZER_DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libasan8 libubsan1 libtsan2 \
-	$(IMAGE_DEPS) imagemagick libtiff-tools
+	$(IMAGE_DEPS) imagemagick libtiff-tools man-db bash-completion
 
 .PHONY: test-asan test-tsan test-large
 

@@ -4,7 +4,7 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
-#include "pf_types.h"
+#include "pf_world.h"
 
 namespace solvane::bench {
 

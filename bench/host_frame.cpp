@@ -8,8 +8,6 @@
 namespace solvane::bench {
 namespace {
 
-constexpr PF_ChannelMask kAllChannels = 0xF;
-
 void check(PF_Err err, const char* what) {
   if (err != PF_Err_NONE) {
     throw std::runtime_error(std::string(what) + " returned " + std::to_string(err));
@@ -47,17 +45,17 @@ HostFrame::HostFrame(const minihost::Image& input, A_u_long downsample,
 }
 
 PF_Err HostFrame::render() {
-  PF_RenderRequest request = {};
-  request.rect = {0, 0, output_world_.width, output_world_.height};
-  request.channel_mask = kAllChannels;
+  const PF_RenderRequest request =
+      minihost::frame_request(output_world_.width, output_world_.height);
   const auto depth = static_cast<A_short>(input_.depth());
-  PF_PreRenderInput pre_input = {request, depth};
+  PF_PreRenderInput pre_input = minihost::pre_render_input(request, depth);
   PF_PreRenderOutput pre_output = {};
   PF_PreRenderExtra pre_extra = {&pre_input, &pre_output, minihost::Host::pre_render_callbacks()};
   PF_OutData out_data = {};
   PF_Err err = host_.send(PF_Cmd_SMART_PRE_RENDER, &out_data, nullptr, nullptr, &pre_extra, setup_);
   if (err != PF_Err_NONE) return err;
-  PF_SmartRenderInput render_input = {request, depth, pre_output.pre_render_data};
+  PF_SmartRenderInput render_input =
+      minihost::smart_render_input(request, depth, pre_output.pre_render_data);
   PF_SmartRenderExtra render_extra = {&render_input, minihost::Host::smart_render_callbacks()};
   return host_.send(PF_Cmd_SMART_RENDER, &out_data, nullptr, nullptr, &render_extra, setup_);
 }

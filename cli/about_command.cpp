@@ -7,13 +7,14 @@
 #include "commands.h"
 #include "plugin_location.h"
 #include "plugin_session.h"
+#include "subcommands.h"
 
 namespace solvane::cli {
 
 int run_about(const std::vector<std::string>& args) {
-  const CommandLine line = parse_command_line("about", args, {{"--plugin", true}}, false);
+  const CommandLine line = parse_subcommand("about", args);
   if (line.help) {
-    std::printf("%s", kAboutHelp);
+    std::fputs(subcommand_help("about").c_str(), stdout);
     return EXIT_OK;
   }
   if (!line.positionals.empty())

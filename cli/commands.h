@@ -22,4 +22,7 @@ std::string render_help();
 // The parameter options and their value forms, one per line, for the help texts.
 std::string param_option_help();
 
+// What `solvane COMMAND --help` prints for each subcommand.
+std::string subcommand_help(const std::string& command);
+
 }  // namespace solvane::cli

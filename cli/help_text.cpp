@@ -2,6 +2,7 @@
 // plug-in's own, shown by `solvane params`.
 #include <strings.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "commands.h"
@@ -115,6 +116,13 @@ std::string param_option_help() {
       text += "  " + std::string(option.option) + " " + option.words + " are the choices " +
               quoted_choices(option) + ".\n";
   return text;
+}
+
+std::string subcommand_help(const std::string& command) {
+  if (command == "render") return render_help() + param_option_help();
+  if (command == "params") return kParamsHelp + param_option_help();
+  if (command == "about") return kAboutHelp;
+  throw std::invalid_argument("no help for a command '" + command + "'");
 }
 
 }  // namespace solvane::cli

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "cli_error.h"
 
@@ -63,18 +62,6 @@ void apply_float(const ParamSetting& setting, PF_ParamDef& def) {
   def.u.fs_d.value = value;
 }
 
-// The words of a "a|b|c" list, in order.
-std::vector<std::string> split_words(const char* list) {
-  std::vector<std::string> words(1);
-  for (const char* c = list; *c != '\0'; ++c) {
-    if (*c == '|')
-      words.emplace_back();
-    else
-      words.back() += *c;
-  }
-  return words;
-}
-
 // The 1-based choice a word or number names, or 0.
 long long choice_number(const ParamSetting& setting) {
   const std::vector<std::string> words = split_words(setting.option->words);
@@ -123,6 +110,17 @@ const ParamRow* find_param_option(const std::string& option) {
   for (const ParamRow& row : kParamRows)
     if (option == row.option) return &row;
   return nullptr;
+}
+
+std::vector<std::string> split_words(const char* list) {
+  std::vector<std::string> words(1);
+  for (const char* c = list; *c != '\0'; ++c) {
+    if (*c == '|')
+      words.emplace_back();
+    else
+      words.back() += *c;
+  }
+  return words;
 }
 
 std::string choice_words(const ParamRow& option) {

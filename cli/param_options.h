@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "param_table.h"
 #include "pf_effect.h"
@@ -29,5 +30,8 @@ void apply_param_setting(const ParamSetting& setting, PF_ParamDef& def);
 
 // The words of a popup option joined by ", ", for messages.
 std::string choice_words(const ParamRow& option);
+
+// The words of a "a|b|c" list, in order.
+std::vector<std::string> split_words(const char* list);
 
 }  // namespace solvane::cli

@@ -7,11 +7,10 @@
 #include "param_listing.h"
 #include "plugin_location.h"
 #include "plugin_session.h"
+#include "subcommands.h"
 
 namespace solvane::cli {
 namespace {
-
-const std::vector<OptionSpec> kParamsOptions = {{"--plugin", true}, {"--json", false}};
 
 std::vector<ParamListing> list_params(minihost::Host& host) {
   std::vector<ParamListing> params;
@@ -30,9 +29,9 @@ std::vector<ParamListing> list_params(minihost::Host& host) {
 }  // namespace
 
 int run_params(const std::vector<std::string>& args) {
-  const CommandLine line = parse_command_line("params", args, kParamsOptions, true);
+  const CommandLine line = parse_subcommand("params", args);
   if (line.help) {
-    std::printf("%s%s", kParamsHelp, param_option_help().c_str());
+    std::fputs(subcommand_help("params").c_str(), stdout);
     return EXIT_OK;
   }
   if (!line.positionals.empty())

@@ -15,15 +15,11 @@
 #include "plugin_location.h"
 #include "plugin_session.h"
 #include "run_report.h"
+#include "subcommands.h"
 #include "system.h"
 
 namespace solvane::cli {
 namespace {
-
-const std::vector<OptionSpec> kRenderOptions = {
-    {"--depth", true},  {"--downsample", true}, {"--plugin", true},
-    {"--stats", false}, {"--frames", true},     {"--jobs", true},
-};
 
 // The largest preview reduction and frame concurrency the command accepts.
 constexpr long long kMaxDownsample = 1024;
@@ -148,9 +144,9 @@ int render_sequence(PluginSession& session, const RenderSettings& settings) {
 }  // namespace
 
 int run_render(const std::vector<std::string>& args) {
-  const CommandLine line = parse_command_line("render", args, kRenderOptions, true);
+  const CommandLine line = parse_subcommand("render", args);
   if (line.help) {
-    std::printf("%s%s", render_help().c_str(), param_option_help().c_str());
+    std::fputs(subcommand_help("render").c_str(), stdout);
     return EXIT_OK;
   }
   const RenderSettings settings = read_settings(line);

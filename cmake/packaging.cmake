@@ -40,6 +40,8 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME "Solvane-${PROJECT_VERSION}-win64")
   # Unpacking gives one folder of that name, everything flat inside it.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  # And an installer of the same files.
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-installer.cmake)
 
   configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt
     ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY)
@@ -62,23 +64,7 @@ if(WIN32)
     endforeach()
   endif()
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_DEBIAN_PACKAGE_NAME solvane)
-  # solvane_<version>_<architecture>.deb
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # Dependencies on the runtime library packages, read by dpkg-shlibdeps from the binaries.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Solvane makes a colour gradation from the exact Euclidean distance to the edge of a\n"
-    "layer's alpha, inside the shape, outside it or both. This package holds the plug-in\n"
-    "module built for Linux and the solvane command, which loads it into an embedded host\n"
-    "and renders PNG, TIFF and OpenEXR files and numbered sequences through it.")
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/solvane)
+  include(${CMAKE_CURRENT_LIST_DIR}/debian_package.cmake)
 endif()
 
 include(CPack)

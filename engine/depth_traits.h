@@ -9,7 +9,7 @@
 
 #include <opencv2/core/hal/interface.h>
 
-#include "pf_types.h"
+#include "pf_world.h"
 
 namespace solvane {
 

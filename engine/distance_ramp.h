@@ -9,7 +9,7 @@
 
 #include "host_image.h"
 #include "pf_effect.h"
-#include "pf_types.h"
+#include "pf_world.h"
 
 namespace solvane {
 

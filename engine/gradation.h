@@ -13,7 +13,7 @@
 #pragma once
 
 #include "pf_effect.h"
-#include "pf_types.h"
+#include "pf_world.h"
 
 namespace solvane {
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "host_image.h"
-#include "pf_types.h"
+#include "pf_world.h"
 
 namespace solvane {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <opencv2/core.hpp>
 
-#include "pf_types.h"
+#include "pf_world.h"
 #include "row_bands.h"
 
 namespace solvane {

@@ -278,7 +278,8 @@ std::string raw_command(Host& host, FuzzInput& in) {
   pre_input.bitdepth = static_cast<A_short>(depth);
   PF_PreRenderOutput pre_output = {};
   PF_PreRenderExtra pre_extra = {&pre_input, &pre_output, Host::pre_render_callbacks()};
-  PF_SmartRenderInput render_input = {pre_input.output_request, pre_input.bitdepth, nullptr};
+  PF_SmartRenderInput render_input =
+      minihost::smart_render_input(pre_input.output_request, pre_input.bitdepth, nullptr);
   PF_SmartRenderExtra render_extra = {&render_input, Host::smart_render_callbacks()};
   void* extra = cmd == PF_Cmd_SMART_PRE_RENDER ? static_cast<void*>(&pre_extra)
                 : cmd == PF_Cmd_SMART_RENDER   ? static_cast<void*>(&render_extra)

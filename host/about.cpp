@@ -16,7 +16,7 @@ constexpr A_long kAboutMinor = SOLVANE_VERSION_MINOR;
 PF_Err about(PF_InData* in_data, PF_OutData* out_data) {
   if (!in_data || !out_data) return PF_Err_BAD_CALLBACK_PARAM;
   SuiteScope scope(in_data->pica_basicP);
-  const auto& ansi = scope.get<PF_ANSISuite1>(kPFANSISuite, kPFANSISuiteVersion1);
+  const auto& ansi = scope.get<PF_ANSICallbacksSuite1>();
   // The host's own sprintf, so the text is formatted the way the host shows it ("\r" breaks the
   // line in its dialog).
   required(ansi.sprintf)(out_data->return_msg, "%s v%d.%d\r%s", get_string(STR_NAME), kAboutMajor,

@@ -14,6 +14,7 @@
 // - Nothing outlives a command except the plug-in id that Global setup receives.
 #pragma once
 
+#include "aegp_suites.h"
 #include "gradation.h"
 #include "pf_effect.h"
 #include "pf_smart.h"

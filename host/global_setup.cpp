@@ -23,7 +23,7 @@ PF_Err global_setup(PF_InData* in_data, PF_OutData* out_data) {
   out_data->out_flags2 = kEffectOutFlags2;
 
   SuiteScope scope(in_data->pica_basicP);
-  const auto& utility = scope.get<AEGP_UtilitySuite7>(kAEGPUtilitySuite, kAEGPUtilitySuiteVersion7);
+  const auto& utility = scope.get<AEGP_UtilitySuite3>();
   // The host fills the id in place; start from the current one so that a call that leaves it
   // alone changes nothing.
   AEGP_PluginID id = g_plugin_id.load();

@@ -1,5 +1,6 @@
 // The engine's working-image memory, served by the host's handle suite.
 #include "handle_provider.h"
+#include "pf_suites.h"
 #include "suite_scope.h"
 
 namespace solvane {
@@ -10,7 +11,7 @@ namespace {
 class HostHandleProvider final : public HandleProvider {
  public:
   explicit HostHandleProvider(SPBasicSuite* basic)
-      : scope_(basic), suite_(scope_.get<PF_HandleSuite2>(kPFHandleSuite, kPFHandleSuiteVersion2)) {
+      : scope_(basic), suite_(scope_.get<PF_HandleSuite1>()) {
     // All four up front: a block that could be had but not locked or given back would leak.
     required(suite_.host_new_handle);
     required(suite_.host_lock_handle);
@@ -25,7 +26,7 @@ class HostHandleProvider final : public HandleProvider {
 
  private:
   SuiteScope scope_;
-  const PF_HandleSuite2& suite_;
+  const PF_HandleSuite1& suite_;
 };
 
 }  // namespace

@@ -23,8 +23,8 @@ PF_Err set_disabled(PF_InData* in_data, SuiteScope& scope, ParamIndex index, boo
   if (!checkout_err) {
     param.def().ui_flags = disabled ? PF_PUI_DISABLED : 0;
     // Its result is not ours to act on: a refused redraw must not stop the other rules.
-    required(scope.get<PF_ParamUtilsSuite3>(kPFParamUtilsSuite, kPFParamUtilsSuiteVersion3)
-                 .PF_UpdateParamUI)(in_data->effect_ref, index, &param.def());
+    required(scope.get<PF_ParamUtilsSuite3>().PF_UpdateParamUI)(in_data->effect_ref, index,
+                                                                &param.def());
   }
   const PF_Err checkin_err = param.checkin();
   return checkout_err ? checkout_err : checkin_err;
@@ -56,15 +56,14 @@ PF_Err apply_ui_rules(PF_InData* in_data, SuiteScope& scope) {
 // The host sends this command also for effects whose layer the project side cannot answer for
 // (yet); those are left alone without an error.
 bool layer_reachable(PF_InData* in_data, SuiteScope& scope) {
-  const auto& pf_interface =
-      scope.get<AEGP_PFInterfaceSuite1>(kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1);
+  const auto& pf_interface = scope.get<AEGP_PFInterfaceSuite1>();
   AEGP_LayerH layer = nullptr;
   A_Err err = required(pf_interface.AEGP_GetEffectLayer)(in_data->effect_ref, &layer);
   if (!layer) return false;
   if (!err) {
-    A_Time layer_time;  // asked for, not needed: the query proves the layer answers
-    err = required(scope.get<AEGP_LayerSuite11>(kAEGPLayerSuite, kAEGPLayerSuiteVersion11)
-                       .AEGP_GetLayerCurrentTime)(layer, AEGP_LTimeMode_LayerTime, &layer_time);
+    A_Time layer_time = {};  // asked for, not needed: the query proves the layer answers
+    err = required(scope.get<AEGP_LayerSuite5>().AEGP_GetLayerCurrentTime)(
+        layer, AEGP_LTimeMode_LayerTime, &layer_time);
   }
   return err == PF_Err_NONE;
 }
@@ -78,9 +77,8 @@ PF_Err update_params_ui(PF_InData* in_data) {
   // The effect must also be reachable under the id this plug-in registered with; the handle is
   // only a probe and goes back at once. The suite that disposes of it is acquired first: were
   // it missing, a handle already obtained could never be given back.
-  const auto& pf_interface =
-      scope.get<AEGP_PFInterfaceSuite1>(kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1);
-  const auto& effects = scope.get<AEGP_EffectSuite3>(kAEGPEffectSuite, kAEGPEffectSuiteVersion3);
+  const auto& pf_interface = scope.get<AEGP_PFInterfaceSuite1>();
+  const auto& effects = scope.get<AEGP_EffectSuite3>();
   const auto dispose = required(effects.AEGP_DisposeEffect);
   AEGP_EffectRefH effect = nullptr;
   const A_Err err = required(pf_interface.AEGP_GetNewEffectForEffect)(registered_plugin_id(),

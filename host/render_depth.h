@@ -12,24 +12,18 @@ namespace solvane {
 struct RenderDepth8 : Depth8 {
   using Engine = Depth8;
   using IterateSuite = PF_Iterate8Suite1;
-  static constexpr const char* kSuiteName = kPFIterate8Suite;
-  static constexpr A_long kSuiteVersion = kPFIterate8SuiteVersion1;
   static constexpr PF_IteratePixel8Func kShade = shade_pixel_8;
 };
 
 struct RenderDepth16 : Depth16 {
   using Engine = Depth16;
   using IterateSuite = PF_iterate16Suite1;
-  static constexpr const char* kSuiteName = kPFIterate16Suite;
-  static constexpr A_long kSuiteVersion = kPFIterate16SuiteVersion1;
   static constexpr PF_IteratePixel16Func kShade = shade_pixel_16;
 };
 
 struct RenderDepth32 : DepthFloat {
   using Engine = DepthFloat;
   using IterateSuite = PF_iterateFloatSuite1;
-  static constexpr const char* kSuiteName = kPFIterateFloatSuite;
-  static constexpr A_long kSuiteVersion = kPFIterateFloatSuiteVersion1;
   static constexpr PF_IteratePixelFloatFunc kShade = shade_pixel_float;
 };
 

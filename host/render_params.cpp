@@ -44,8 +44,8 @@ void store_value(const ParamRow& row, const PF_ParamDef& def, GradationInfo& inf
 // The host converts colours itself, so that a float project keeps its full precision.
 PF_Err convert_color(PF_InData* in_data, SuiteScope& scope, const PF_ParamDef& def,
                      PF_PixelFloat& color) {
-  return required(scope.get<PF_ColorParamSuite1>(kPFColorParamSuite, kPFColorParamSuiteVersion1)
-                      .PF_GetFloatingPointColorFromColorDef)(in_data->effect_ref, &def, &color);
+  return required(scope.get<PF_ColorParamSuite1>().PF_GetFloatingPointColorFromColorDef)(
+      in_data->effect_ref, &def, &color);
 }
 
 }  // namespace

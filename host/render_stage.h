@@ -20,8 +20,7 @@ PF_LRect clamped_extent(const PF_EffectWorld& world);
 template <typename Depth>
 PF_Err run_pixel_pass(PF_InData* in_data, PF_EffectWorld* source, GradationInfo& info) {
   SuiteScope scope(in_data->pica_basicP);
-  const auto& suite =
-      scope.get<typename Depth::IterateSuite>(Depth::kSuiteName, Depth::kSuiteVersion);
+  const auto& suite = scope.get<typename Depth::IterateSuite>();
   PF_EffectWorld* output = info.output;
   const PF_LRect area = clamped_extent(*output);
   return required(suite.iterate)(in_data, 0, area.bottom - area.top, source, &area, &info,

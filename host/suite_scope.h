@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host_error.h"
-#include "pf_suites.h"
+#include "sp_basic_suite.h"
 
 namespace solvane {
 
@@ -21,7 +21,8 @@ Function required(Function function) {
 // ends, also while an exception passes. A missing basic suite (or one without its acquire and
 // release functions), a failed acquisition or a null table raises
 // HostError(PF_Err_BAD_CALLBACK_PARAM) at the request, not at construction, so a
-// scope that needs nothing never touches the host. Names are kept by address: pass literals.
+// scope that needs nothing never touches the host. A table is asked for under the name and version
+// its declaration pairs it with (HostSuite), so the three cannot disagree.
 class SuiteScope {
  public:
   explicit SuiteScope(SPBasicSuite* basic) noexcept : basic_(basic) {}
@@ -30,8 +31,8 @@ class SuiteScope {
   SuiteScope& operator=(const SuiteScope&) = delete;
 
   template <typename Suite>
-  const Suite& get(const char* name, A_long version) {
-    return *static_cast<const Suite*>(acquire(name, version));
+  const Suite& get() {
+    return *static_cast<const Suite*>(acquire(HostSuite<Suite>::kName, HostSuite<Suite>::kVersion));
   }
 
  private:

@@ -28,13 +28,18 @@ A_Err dispose_effect(AEGP_EffectRefH effect) {
 }  // namespace
 
 const AEGP_PFInterfaceSuite1* pf_interface_suite() {
-  static const AEGP_PFInterfaceSuite1 suite = {&get_effect_layer, &get_new_effect};
+  static const AEGP_PFInterfaceSuite1 suite = [] {
+    AEGP_PFInterfaceSuite1 table = {};
+    table.AEGP_GetEffectLayer = &get_effect_layer;
+    table.AEGP_GetNewEffectForEffect = &get_new_effect;
+    return table;
+  }();
   return &suite;
 }
 
-const AEGP_LayerSuite11* layer_suite() {
-  static const AEGP_LayerSuite11 suite = [] {
-    AEGP_LayerSuite11 table = {};
+const AEGP_LayerSuite5* layer_suite() {
+  static const AEGP_LayerSuite5 suite = [] {
+    AEGP_LayerSuite5 table = {};
     table.AEGP_GetLayerCurrentTime = &get_layer_current_time;
     return table;
   }();

@@ -22,35 +22,43 @@ std::string suite_key(const char* name, A_long version) {
   return std::string(name ? name : "(null)") + " v" + std::to_string(version);
 }
 
+// A served table under the name and version its declaration pairs it with.
+struct Served {
+  const char* name;
+  A_long version;
+  const void* table;
+};
+
+template <typename Suite>
+Served serve(const Suite* table) {
+  return {HostSuite<Suite>::kName, HostSuite<Suite>::kVersion, table};
+}
+
 }  // namespace
 
-const PF_ANSISuite1* ansi_suite() {
-  static const PF_ANSISuite1 suite = [] {
-    PF_ANSISuite1 table = {};
+const PF_ANSICallbacksSuite1* ansi_suite() {
+  static const PF_ANSICallbacksSuite1 suite = [] {
+    PF_ANSICallbacksSuite1 table = {};
     table.sprintf = &ansi_sprintf;
     return table;
   }();
   return &suite;
 }
 
+// Every suite the host serves.
 const void* served_suite(int slot, const std::string& name, A_long version) {
-  struct Served {
-    const char* name;
-    A_long version;
-    const void* table;
-  };
   const Served served[] = {
-      {kPFANSISuite, kPFANSISuiteVersion1, ansi_suite()},
-      {kAEGPUtilitySuite, kAEGPUtilitySuiteVersion7, slot_utility_suite(slot)},
-      {kPFParamUtilsSuite, kPFParamUtilsSuiteVersion3, param_utils_suite()},
-      {kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1, pf_interface_suite()},
-      {kAEGPLayerSuite, kAEGPLayerSuiteVersion11, layer_suite()},
-      {kAEGPEffectSuite, kAEGPEffectSuiteVersion3, effect_suite()},
-      {kPFIterate8Suite, kPFIterate8SuiteVersion1, iterate8_suite()},
-      {kPFIterate16Suite, kPFIterate16SuiteVersion1, iterate16_suite()},
-      {kPFIterateFloatSuite, kPFIterateFloatSuiteVersion1, iterate_float_suite()},
-      {kPFColorParamSuite, kPFColorParamSuiteVersion1, color_param_suite()},
-      {kPFHandleSuite, kPFHandleSuiteVersion2, slot_handle_suite(slot)},
+      serve(ansi_suite()),
+      serve(slot_utility_suite(slot)),
+      serve(param_utils_suite()),
+      serve(pf_interface_suite()),
+      serve(layer_suite()),
+      serve(effect_suite()),
+      serve(iterate8_suite()),
+      serve(iterate16_suite()),
+      serve(iterate_float_suite()),
+      serve(color_param_suite()),
+      serve(slot_handle_suite(slot)),
   };
   for (const Served& suite : served) {
     if (name == suite.name && version == suite.version) return suite.table;

@@ -35,8 +35,10 @@ struct Host::Handles {
 class CallContext {
  public:
   // Takes a snapshot of the host's faults and parameter values and leases a slot (waits while
-  // every slot is busy).
-  CallContext(Host& host, PF_Cmd cmd, const CallSetup& setup);
+  // every slot is busy). Fills the bytes of in_data and of out_data (when given) that a module
+  // must leave alone with the guard pattern (record_guard.h); out_data gets its own bytes back
+  // when the context ends.
+  CallContext(Host& host, PF_Cmd cmd, const CallSetup& setup, PF_OutData* out_data);
   ~CallContext();
   CallContext(const CallContext&) = delete;
   CallContext& operator=(const CallContext&) = delete;
@@ -59,7 +61,8 @@ class CallContext {
   PF_Err log(Event event);
   void problem(const std::string& text);
 
-  // What the command leaves behind, apart from handles (the host counts those).
+  // What the command leaves behind, apart from handles (the host counts those), and any guard
+  // byte of in_data or out_data the module overwrote.
   Balance leftovers() const;
   std::vector<Event> events() const;
   std::optional<PF_RenderRequest> layer_request() const;
@@ -110,6 +113,8 @@ class CallContext {
   const CallSetup setup_;
   std::vector<PF_ParamDef> params_;  // values handed out by checkouts, index 0 the layer
   PF_InData in_data_ = {};
+  PF_OutData* out_data_;
+  PF_OutData out_data_given_ = {};  // as the caller handed it in
   int slot_ = -1;
 
   mutable std::mutex mutex_;  // guards the log and the bookkeeping below
@@ -130,8 +135,8 @@ int lease_slot(CallContext* context);
 void return_slot(int slot);
 // The tables of one slot.
 SPBasicSuite* slot_basic_suite(int slot);
-const void* slot_handle_suite(int slot);
-const void* slot_utility_suite(int slot);
+const PF_HandleSuite1* slot_handle_suite(int slot);
+const AEGP_UtilitySuite3* slot_utility_suite(int slot);
 
 }  // namespace minihost
 }  // namespace solvane

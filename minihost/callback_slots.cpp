@@ -57,16 +57,19 @@ struct SlotFunctions {
 
 struct SlotTables {
   SPBasicSuite basic;
-  PF_HandleSuite2 handles;
-  AEGP_UtilitySuite7 utility;
+  PF_HandleSuite1 handles;
+  AEGP_UtilitySuite3 utility;
 };
 
 template <int S>
 SlotTables make_tables() {
   SlotTables tables = {};
-  tables.basic = {&SlotFunctions<S>::acquire, &SlotFunctions<S>::release};
-  tables.handles = {&SlotFunctions<S>::new_handle, &SlotFunctions<S>::lock_handle,
-                    &SlotFunctions<S>::unlock_handle, &SlotFunctions<S>::dispose_handle};
+  tables.basic.AcquireSuite = &SlotFunctions<S>::acquire;
+  tables.basic.ReleaseSuite = &SlotFunctions<S>::release;
+  tables.handles.host_new_handle = &SlotFunctions<S>::new_handle;
+  tables.handles.host_lock_handle = &SlotFunctions<S>::lock_handle;
+  tables.handles.host_unlock_handle = &SlotFunctions<S>::unlock_handle;
+  tables.handles.host_dispose_handle = &SlotFunctions<S>::dispose_handle;
   tables.utility.AEGP_RegisterWithAEGP = &SlotFunctions<S>::register_with_aegp;
   return tables;
 }
@@ -119,10 +122,10 @@ void return_slot(int slot) {
 SPBasicSuite* slot_basic_suite(int slot) {
   return &tables()[slot].basic;
 }
-const void* slot_handle_suite(int slot) {
+const PF_HandleSuite1* slot_handle_suite(int slot) {
   return &tables()[slot].handles;
 }
-const void* slot_utility_suite(int slot) {
+const AEGP_UtilitySuite3* slot_utility_suite(int slot) {
   return &tables()[slot].utility;
 }
 

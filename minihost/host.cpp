@@ -63,7 +63,7 @@ void Host::set_iteration_threads(unsigned threads) {
 
 PF_Err Host::send(PF_Cmd cmd, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
                   void* extra, const CallSetup& setup, CallReport* report) {
-  CallContext context(*this, cmd, setup);
+  CallContext context(*this, cmd, setup, out_data);
   const PF_Err result = module_->entry()(cmd, &context.in_data(), out_data, params, output, extra);
   finish(context, result, report);
   return result;

@@ -92,6 +92,8 @@ PF_EffectWorld Image::world() {
   world.height = height_;
   world.extent_hint = {0, 0, width_, height_};
   world.pix_aspect_ratio = {1, 1};
+  world.origin_x = 0;  // the image is the whole layer
+  world.origin_y = 0;
   return world;
 }
 

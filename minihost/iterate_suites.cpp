@@ -68,15 +68,20 @@ void run_rows(PF_Err (*fn)(void*, A_long, A_long, P*, P*), void* refcon, PF_Effe
 }
 
 // The pixel type decides the suite.
-const char* suite_name(PF_Pixel*) {
-  return kPFIterate8Suite;
-}
-const char* suite_name(PF_Pixel16*) {
-  return kPFIterate16Suite;
-}
-const char* suite_name(PF_PixelFloat*) {
-  return kPFIterateFloatSuite;
-}
+template <typename P>
+struct IterateSuiteOf;
+template <>
+struct IterateSuiteOf<PF_Pixel> {
+  using Suite = PF_Iterate8Suite1;
+};
+template <>
+struct IterateSuiteOf<PF_Pixel16> {
+  using Suite = PF_iterate16Suite1;
+};
+template <>
+struct IterateSuiteOf<PF_PixelFloat> {
+  using Suite = PF_iterateFloatSuite1;
+};
 
 template <typename P>
 PF_Err route_iterate(PF_InData* in_data, A_long progress_base, A_long progress_final,
@@ -84,8 +89,19 @@ PF_Err route_iterate(PF_InData* in_data, A_long progress_base, A_long progress_f
                      PF_Err (*fn)(void*, A_long, A_long, P*, P*), PF_EffectWorld* dst) {
   CallContext* context = in_data ? CallContext::from_ref(in_data->effect_ref) : nullptr;
   if (!context) return PF_Err_BAD_CALLBACK_PARAM;
-  return context->iterate<P>(suite_name(static_cast<P*>(nullptr)), progress_base, progress_final,
-                             src, area, refcon, fn, dst);
+  return context->iterate<P>(HostSuite<typename IterateSuiteOf<P>::Suite>::kName, progress_base,
+                             progress_final, src, area, refcon, fn, dst);
+}
+
+// The table of the pixel type's suite, its one function routed to the command's context.
+template <typename P>
+const typename IterateSuiteOf<P>::Suite* iterate_suite() {
+  static const auto suite = [] {
+    typename IterateSuiteOf<P>::Suite table = {};
+    table.iterate = &route_iterate<P>;
+    return table;
+  }();
+  return &suite;
 }
 
 }  // namespace
@@ -137,18 +153,15 @@ PF_Err CallContext::iterate(const char* suite, A_long progress_base, A_long prog
 }
 
 const PF_Iterate8Suite1* iterate8_suite() {
-  static const PF_Iterate8Suite1 suite = {&route_iterate<PF_Pixel>};
-  return &suite;
+  return iterate_suite<PF_Pixel>();
 }
 
 const PF_iterate16Suite1* iterate16_suite() {
-  static const PF_iterate16Suite1 suite = {&route_iterate<PF_Pixel16>};
-  return &suite;
+  return iterate_suite<PF_Pixel16>();
 }
 
 const PF_iterateFloatSuite1* iterate_float_suite() {
-  static const PF_iterateFloatSuite1 suite = {&route_iterate<PF_PixelFloat>};
-  return &suite;
+  return iterate_suite<PF_PixelFloat>();
 }
 
 }  // namespace minihost

@@ -4,14 +4,16 @@
 // What it serves
 // - The commands: global setup, parameter setup, About, the parameter user-interface update, the
 //   two-step smart render, the plain render, and any raw command through send().
-// - The callbacks and suites a Solvane module uses, reached through the basic suite of in_data:
-//   "PF ANSI Suite" v1, "AEGP Utility Suite" v7, "PF Param Utils Suite" v3, "AEGP PF Interface
-//   Suite" v1, "AEGP Layer Suite" v11, "AEGP Effect Suite" v3, "PF Handle Suite" v2 (real blocks
-//   from the host's frame pool), "PF ColorParamSuite" v1 (8-bit channel / 255 in single precision)
-//   and the three iteration suites v1, which run the pixel function over the area on at least two
-//   threads.
+// - The host's own records (platform/), at their full size, with the members the host sets.
+// - The callbacks and suites a Solvane module uses, reached through in_data and its basic suite
+//   (the list is served_suite in basic_suite.cpp). The handle suite hands out real blocks from
+//   the host's frame pool, the colour suite gives each 8-bit channel / 255 in single precision,
+//   and the iteration suites run the pixel function over the area on at least two threads.
 //
 // Checks for tests
+// - Guard bytes: every byte of in_data and out_data that a module must leave alone holds a
+//   pattern during a command; one that changed is a problem of the command's report
+//   (record_guard.h).
 // - Accounting: live handles, lock counts, suites acquired and not released, parameter checkouts
 //   not checked in, effect handles not disposed, and every misuse (unknown handle, unlock of an
 //   unlocked block, release of a suite never acquired). Each command returns a CallReport with
@@ -44,11 +46,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "aegp_suites.h"
 #include "frame_pool.h"
 #include "pf_effect.h"
 #include "pf_smart.h"
 #include "pf_suites.h"
-#include "pf_types.h"
+#include "pf_world.h"
 
 namespace solvane {
 namespace minihost {
@@ -153,7 +156,8 @@ class Image {
   void fill_marker();
 
   // A record over this image's pixels: extent_hint the whole image, PF_WorldFlag_DEEP at depth
-  // 16, PF_WorldFlag_WRITEABLE. Valid while the image lives and is not resized.
+  // 16, PF_WorldFlag_WRITEABLE, pixel aspect ratio 1/1, origin 0, 0. Valid while the image lives
+  // and is not resized.
   PF_EffectWorld world();
 
   // Same depth and size and the same pixel bytes within every row (padding ignored).
@@ -285,6 +289,13 @@ struct PreRenderSetup {
   PF_LRect layer_result_rect = {};
   PF_LRect layer_max_result_rect = {};
 };
+
+// The records of one frame as the host fills them: a request for a whole frame (field
+// PF_Field_FRAME, every channel), and the pre-render and render inputs that carry it.
+PF_RenderRequest frame_request(A_long width, A_long height);
+PF_PreRenderInput pre_render_input(const PF_RenderRequest& request, A_short bitdepth);
+PF_SmartRenderInput smart_render_input(const PF_RenderRequest& request, A_short bitdepth,
+                                       void* pre_render_data);
 
 struct PreRenderResult {
   PF_Err err = PF_Err_NONE;

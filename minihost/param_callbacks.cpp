@@ -48,22 +48,36 @@ std::string names_of(const PF_ParamDef& def) {
 
 }  // namespace
 
-PF_InteractCallbacks interact_callbacks() {
-  return {&checkout_param, &checkin_param, &add_param};
+void install_interact_callbacks(PF_InteractCallbacks& inter) {
+  inter.checkout_param = &checkout_param;
+  inter.checkin_param = &checkin_param;
+  inter.add_param = &add_param;
 }
 
 PF_UtilCallbacks* util_callbacks() {
-  static PF_UtilCallbacks callbacks = {{&ansi_strcpy}};
+  static PF_UtilCallbacks callbacks = [] {
+    PF_UtilCallbacks table = {};
+    table.ansi.strcpy = &ansi_strcpy;
+    return table;
+  }();
   return &callbacks;
 }
 
 const PF_ColorParamSuite1* color_param_suite() {
-  static const PF_ColorParamSuite1 suite = {&get_float_color};
+  static const PF_ColorParamSuite1 suite = [] {
+    PF_ColorParamSuite1 table = {};
+    table.PF_GetFloatingPointColorFromColorDef = &get_float_color;
+    return table;
+  }();
   return &suite;
 }
 
 const PF_ParamUtilsSuite3* param_utils_suite() {
-  static const PF_ParamUtilsSuite3 suite = {&update_param_ui};
+  static const PF_ParamUtilsSuite3 suite = [] {
+    PF_ParamUtilsSuite3 table = {};
+    table.PF_UpdateParamUI = &update_param_ui;
+    return table;
+  }();
   return &suite;
 }
 

@@ -6,7 +6,8 @@ namespace solvane {
 namespace minihost {
 namespace {
 
-// Channel mask of a request for all four channels.
+// The channel mask this host asks with, a bit for each of the four channels. The module hands
+// the request on unchanged and reads nothing from the mask.
 constexpr PF_ChannelMask kAllChannels = 0xF;
 
 Image make_output(const Image& input, const RenderOptions& options,
@@ -43,6 +44,30 @@ CallSetup frame_setup(const RenderOptions& options, PF_EffectWorld* input, PF_Ef
 
 }  // namespace
 
+PF_RenderRequest frame_request(A_long width, A_long height) {
+  PF_RenderRequest request = {};
+  request.rect = {0, 0, width, height};
+  request.field = PF_Field_FRAME;
+  request.channel_mask = kAllChannels;
+  return request;
+}
+
+PF_PreRenderInput pre_render_input(const PF_RenderRequest& request, A_short bitdepth) {
+  PF_PreRenderInput input = {};
+  input.output_request = request;
+  input.bitdepth = bitdepth;
+  return input;
+}
+
+PF_SmartRenderInput smart_render_input(const PF_RenderRequest& request, A_short bitdepth,
+                                       void* pre_render_data) {
+  PF_SmartRenderInput input = {};
+  input.output_request = request;
+  input.bitdepth = bitdepth;
+  input.pre_render_data = pre_render_data;
+  return input;
+}
+
 RenderResult Host::render(const Image& input, const RenderOptions& options) {
   if (options.validate_params) {
     const std::string problem = validate_params();
@@ -62,20 +87,23 @@ RenderResult Host::render_smart(const Image& input, const RenderOptions& options
   const CallSetup setup = frame_setup(options, &in_world, &out_world);
   const A_short depth = options.bitdepth.value_or(static_cast<A_short>(input.depth()));
 
-  PF_RenderRequest request = {};
-  request.rect = {0, 0, out_world.width, out_world.height};
-  request.channel_mask = kAllChannels;
-  PF_PreRenderInput pre_input = {request, depth};
+  const PF_RenderRequest request = frame_request(out_world.width, out_world.height);
+  PF_PreRenderInput pre_input = pre_render_input(request, depth);
   PF_PreRenderOutput pre_output = {};
-  PF_PreRenderExtra pre_extra = {&pre_input, &pre_output, pre_render_callbacks()};
+  PF_PreRenderExtra pre_extra = {};
+  pre_extra.input = &pre_input;
+  pre_extra.output = &pre_output;
+  pre_extra.cb = pre_render_callbacks();
   PF_OutData out_data = {};
   result.err = send(PF_Cmd_SMART_PRE_RENDER, &out_data, nullptr, nullptr, &pre_extra, setup,
                     &result.pre_render_report);
   result.pre_render = pre_output;
   if (result.err != PF_Err_NONE) return result;
 
-  PF_SmartRenderInput render_input = {request, depth, pre_output.pre_render_data};
-  PF_SmartRenderExtra render_extra = {&render_input, smart_render_callbacks()};
+  PF_SmartRenderInput render_input = smart_render_input(request, depth, pre_output.pre_render_data);
+  PF_SmartRenderExtra render_extra = {};
+  render_extra.input = &render_input;
+  render_extra.cb = smart_render_callbacks();
   result.err = send(PF_Cmd_SMART_RENDER, &out_data, nullptr, nullptr, &render_extra, setup,
                     &result.render_report);
   return result;
@@ -104,12 +132,15 @@ PreRenderResult Host::pre_render(const PreRenderSetup& pre) {
   CallSetup setup;
   setup.layer_result_rect = pre.layer_result_rect;
   setup.layer_max_result_rect = pre.layer_max_result_rect;
-  PF_PreRenderInput input = {pre.request, pre.bitdepth};
+  PF_PreRenderInput input = pre_render_input(pre.request, pre.bitdepth);
   PreRenderResult result;
   result.output = pre.initial;
-  PF_PreRenderExtra extra = {&input, &result.output, pre_render_callbacks()};
+  PF_PreRenderExtra extra = {};
+  extra.input = &input;
+  extra.output = &result.output;
+  extra.cb = pre_render_callbacks();
   PF_OutData out_data = {};
-  CallContext context(*this, PF_Cmd_SMART_PRE_RENDER, setup);
+  CallContext context(*this, PF_Cmd_SMART_PRE_RENDER, setup, &out_data);
   result.err = module_->entry()(PF_Cmd_SMART_PRE_RENDER, &context.in_data(), &out_data, nullptr,
                                 nullptr, &extra);
   if (auto request = context.layer_request()) result.layer_request = *request;

@@ -53,13 +53,22 @@ PF_Err hand_out(const CallFault& fault, A_long call, PF_EffectWorld* world,
 }  // namespace
 
 PF_PreRenderCallbacks* Host::pre_render_callbacks() {
-  static PF_PreRenderCallbacks callbacks = {&checkout_layer};
+  static PF_PreRenderCallbacks callbacks = [] {
+    PF_PreRenderCallbacks table = {};
+    table.checkout_layer = &checkout_layer;
+    return table;
+  }();
   return &callbacks;
 }
 
 PF_SmartRenderCallbacks* Host::smart_render_callbacks() {
-  static PF_SmartRenderCallbacks callbacks = {&checkout_layer_pixels, &checkin_layer_pixels,
-                                              &checkout_output};
+  static PF_SmartRenderCallbacks callbacks = [] {
+    PF_SmartRenderCallbacks table = {};
+    table.checkout_layer_pixels = &checkout_layer_pixels;
+    table.checkin_layer_pixels = &checkin_layer_pixels;
+    table.checkout_output = &checkout_output;
+    return table;
+  }();
   return &callbacks;
 }
 

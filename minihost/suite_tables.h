@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "aegp_suites.h"
 #include "pf_effect.h"
 #include "pf_suites.h"
 
@@ -14,13 +15,14 @@ namespace minihost {
 // that name and version.
 const void* served_suite(int slot, const std::string& name, A_long version);
 
-PF_InteractCallbacks interact_callbacks();
+// Sets the three parameter callbacks of in_data's table; its other slots stay as they are.
+void install_interact_callbacks(PF_InteractCallbacks& inter);
 PF_UtilCallbacks* util_callbacks();
-const PF_ANSISuite1* ansi_suite();
+const PF_ANSICallbacksSuite1* ansi_suite();
 const PF_ParamUtilsSuite3* param_utils_suite();
 const PF_ColorParamSuite1* color_param_suite();
 const AEGP_PFInterfaceSuite1* pf_interface_suite();
-const AEGP_LayerSuite11* layer_suite();
+const AEGP_LayerSuite5* layer_suite();
 const AEGP_EffectSuite3* effect_suite();
 const PF_Iterate8Suite1* iterate8_suite();
 const PF_iterate16Suite1* iterate16_suite();

@@ -1,11 +1,9 @@
-// The effect protocol: commands, the per-call records, parameter definitions and callbacks.
-//
-// Solvane's own declarations; the names are the host's, the layouts ours. Declarations only.
+// The effect protocol: commands, capability flags, the per-call records and their callbacks, and
+// the entry function.
 #pragma once
 
-#include "pf_types.h"
-
-struct SPBasicSuite;
+#include "pf_params.h"
+#include "sp_basic_suite.h"
 
 // Command selectors.
 typedef A_long PF_Cmd;
@@ -35,111 +33,9 @@ enum {
   PF_OutFlag2_FLOAT_COLOR_AWARE = 0x1000,
 };
 
-// Parameters.
-typedef A_long PF_ParamIndex;
-typedef A_long PF_ParamValue;
-
-typedef A_long PF_ParamType;
 enum {
-  PF_Param_LAYER = 0,
-  PF_Param_SLIDER = 1,
-  PF_Param_CHECKBOX = 4,
-  PF_Param_COLOR = 5,
-  PF_Param_POPUP = 7,
-  PF_Param_FLOAT_SLIDER = 10,
-};
-
-typedef A_long PF_ParamFlags;
-enum {
-  PF_ParamFlag_START_COLLAPSED = 0x20,
-};
-
-typedef A_long PF_ParamUIFlags;
-enum {
-  PF_PUI_DISABLED = 0x20,
-};
-
-enum {
-  PF_MAX_EFFECT_PARAM_NAME_LEN = 31,
-  PF_MAX_PARAM_VALUE_LEN = 31,
-  PF_MAX_PARAM_DESCRIPTION_LEN = 31,
   PF_MAX_EFFECT_MSG_LEN = 255,
 };
-
-// Every value-carrying member of the union starts with its 32-bit value.
-struct PF_SliderDef {
-  PF_ParamValue value;
-  A_char value_str[PF_MAX_PARAM_VALUE_LEN + 1];
-  A_char value_desc[PF_MAX_PARAM_DESCRIPTION_LEN + 1];
-  PF_ParamValue valid_min;
-  PF_ParamValue valid_max;
-  PF_ParamValue slider_min;
-  PF_ParamValue slider_max;
-  PF_ParamValue dephault;
-};
-
-typedef A_u_long PF_FSliderFlags;
-
-struct PF_FloatSliderDef {
-  PF_FpLong value;
-  PF_FpLong phase;
-  A_char value_desc[PF_MAX_PARAM_DESCRIPTION_LEN + 1];
-  PF_FpShort valid_min;
-  PF_FpShort valid_max;
-  PF_FpShort slider_min;
-  PF_FpShort slider_max;
-  PF_FpShort dephault;
-  A_short precision;
-  A_short display_flags;
-  PF_FSliderFlags fs_flags;
-  PF_FpShort curve_tolerance;
-};
-
-struct PF_PopupDef {
-  PF_ParamValue value;
-  A_short num_choices;
-  A_short dephault;
-  union {
-    const A_char* namesptr;  // choices separated by '|', numbered from 1
-  } u;
-};
-
-struct PF_CheckBoxDef {
-  PF_ParamValue value;
-  PF_Boolean dephault;
-  union {
-    const A_char* nameptr;  // the label beside the box
-  } u;
-};
-
-struct PF_ColorDef {
-  PF_Pixel value;
-  PF_Pixel dephault;
-};
-
-union PF_ParamDefUnion {
-  PF_LayerDef ld;
-  PF_SliderDef sd;
-  PF_FloatSliderDef fs_d;
-  PF_PopupDef pd;
-  PF_CheckBoxDef bd;
-  PF_ColorDef cd;
-};
-
-struct PF_ParamDef {
-  union {
-    A_long id;
-  } uu;
-  PF_ParamUIFlags ui_flags;
-  A_short ui_width;
-  A_short ui_height;
-  PF_ParamType param_type;
-  A_char name[PF_MAX_EFFECT_PARAM_NAME_LEN + 1];
-  PF_ParamFlags flags;
-  PF_ParamDefUnion u;
-};
-typedef PF_ParamDef* PF_ParamDefPtr;
-typedef PF_ParamDef** PF_ParamList;
 
 // Host callbacks reached through in_data.
 struct PF_InteractCallbacks {
@@ -147,14 +43,19 @@ struct PF_InteractCallbacks {
                            A_long time_step, A_u_long time_scale, PF_ParamDef* param);
   PF_Err (*checkin_param)(PF_ProgPtr effect_ref, PF_ParamDef* param);
   PF_Err (*add_param)(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def);
+  PF_UnusedSlot reserved_24[19];
 };
 
 struct PF_ANSICallbacks {
+  PF_UnusedSlot reserved_0[16];
   A_char* (*strcpy)(A_char* dst, const A_char* src);
+  PF_UnusedSlot reserved_136[3];
 };
 
 struct PF_UtilCallbacks {
+  A_char reserved_0[208];
   PF_ANSICallbacks ansi;
+  A_char reserved_368[184];
 };
 
 // The host's per-call input record.
@@ -162,25 +63,82 @@ struct PF_InData {
   PF_InteractCallbacks inter;
   PF_UtilCallbacks* utils;
   PF_ProgPtr effect_ref;
+  A_char reserved_192[32];
   A_long current_time;
   A_long time_step;
+  A_char reserved_232[8];
   A_u_long time_scale;
+  A_char reserved_244[8];
   A_long width;
   A_long height;
+  A_char reserved_260[24];
   PF_RationalScale downsample_x;
   PF_RationalScale downsample_y;
+  A_char reserved_300[84];
   SPBasicSuite* pica_basicP;
+  A_char reserved_392[16];
 };
 
-// The plug-in's per-call output record.
-struct PF_OutData {
+// The plug-in's per-call output record. Aligned to 8 as the host's is: the host keeps 8-byte
+// members among the bytes the module leaves alone.
+struct alignas(8) PF_OutData {
   A_u_long my_version;
-  PF_OutFlags out_flags;
-  PF_OutFlags2 out_flags2;
+  A_char reserved_4[44];
   A_long num_params;
+  A_char reserved_52[44];
+  PF_OutFlags out_flags;
   A_char return_msg[PF_MAX_EFFECT_MSG_LEN + 1];
+  A_char reserved_356[44];
+  PF_OutFlags2 out_flags2;
+  A_char reserved_404[4];
 };
 
 // The one function the module exports.
 typedef PF_Err (*PF_EntryPoint)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
                                 PF_ParamDef* params[], PF_LayerDef* output, void* extra);
+
+SOLVANE_HOST_RECORD(PF_InData, 408, 8);
+SOLVANE_HOST_MEMBER(PF_InData, inter, 0, 176);
+SOLVANE_HOST_MEMBER(PF_InData, utils, 176, 8);
+SOLVANE_HOST_MEMBER(PF_InData, effect_ref, 184, 8);
+SOLVANE_HOST_MEMBER(PF_InData, current_time, 224, 4);
+SOLVANE_HOST_MEMBER(PF_InData, time_step, 228, 4);
+SOLVANE_HOST_MEMBER(PF_InData, time_scale, 240, 4);
+SOLVANE_HOST_MEMBER(PF_InData, width, 252, 4);
+SOLVANE_HOST_MEMBER(PF_InData, height, 256, 4);
+SOLVANE_HOST_MEMBER(PF_InData, downsample_x, 284, 8);
+SOLVANE_HOST_MEMBER(PF_InData, downsample_y, 292, 8);
+SOLVANE_HOST_MEMBER(PF_InData, pica_basicP, 384, 8);
+
+SOLVANE_HOST_RECORD(PF_InteractCallbacks, 176, 8);
+SOLVANE_HOST_SLOT(PF_InteractCallbacks, checkout_param, 0);
+SOLVANE_HOST_SLOT(PF_InteractCallbacks, checkin_param, 1);
+SOLVANE_HOST_SLOT(PF_InteractCallbacks, add_param, 2);
+
+SOLVANE_HOST_RECORD(PF_UtilCallbacks, 552, 8);
+SOLVANE_HOST_MEMBER(PF_UtilCallbacks, ansi, 208, 160);
+
+SOLVANE_HOST_RECORD(PF_ANSICallbacks, 160, 8);
+SOLVANE_HOST_SLOT(PF_ANSICallbacks, strcpy, 16);
+
+SOLVANE_HOST_RECORD(PF_OutData, 408, 8);
+SOLVANE_HOST_MEMBER(PF_OutData, my_version, 0, 4);
+SOLVANE_HOST_MEMBER(PF_OutData, num_params, 48, 4);
+SOLVANE_HOST_MEMBER(PF_OutData, out_flags, 96, 4);
+SOLVANE_HOST_MEMBER(PF_OutData, return_msg, 100, 256);
+SOLVANE_HOST_MEMBER(PF_OutData, out_flags2, 400, 4);
+
+SOLVANE_HOST_VALUE(PF_Cmd_ABOUT, 0);
+SOLVANE_HOST_VALUE(PF_Cmd_GLOBAL_SETUP, 1);
+SOLVANE_HOST_VALUE(PF_Cmd_GLOBAL_SETDOWN, 3);
+SOLVANE_HOST_VALUE(PF_Cmd_PARAMS_SETUP, 4);
+SOLVANE_HOST_VALUE(PF_Cmd_RENDER, 11);
+SOLVANE_HOST_VALUE(PF_Cmd_UPDATE_PARAMS_UI, 14);
+SOLVANE_HOST_VALUE(PF_Cmd_SMART_PRE_RENDER, 23);
+SOLVANE_HOST_VALUE(PF_Cmd_SMART_RENDER, 24);
+SOLVANE_HOST_VALUE(PF_OutFlag_USE_OUTPUT_EXTENT, 64);
+SOLVANE_HOST_VALUE(PF_OutFlag_DEEP_COLOR_AWARE, 33554432);
+SOLVANE_HOST_VALUE(PF_OutFlag_SEND_UPDATE_PARAMS_UI, 67108864);
+SOLVANE_HOST_VALUE(PF_OutFlag2_SUPPORTS_SMART_RENDER, 1024);
+SOLVANE_HOST_VALUE(PF_OutFlag2_FLOAT_COLOR_AWARE, 4096);
+SOLVANE_HOST_VALUE(PF_MAX_EFFECT_MSG_LEN, 255);

@@ -6,7 +6,7 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
-#include "pf_types.h"
+#include "pf_world.h"
 
 namespace solvane::testing {
 

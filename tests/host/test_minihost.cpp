@@ -71,8 +71,8 @@ void release(PF_InData* in_data, const char* name, A_long version) {
   in_data->pica_basicP->ReleaseSuite(name, version);
 }
 
-const PF_HandleSuite2* handles(PF_InData* in_data) {
-  return acquire<PF_HandleSuite2>(in_data, kPFHandleSuite, kPFHandleSuiteVersion2);
+const PF_HandleSuite1* handles(PF_InData* in_data) {
+  return acquire<PF_HandleSuite1>(in_data, kPFHandleSuite, kPFHandleSuiteVersion1);
 }
 
 class MinihostTest : public ::testing::Test {
@@ -126,12 +126,12 @@ TEST_P(AccountingTest, ReportsWhatACommandLeavesBehind) {
 }
 
 void balanced(PF_InData* in) {
-  const PF_HandleSuite2* h = handles(in);
+  const PF_HandleSuite1* h = handles(in);
   PF_Handle block = h->host_new_handle(100);
   static_cast<char*>(h->host_lock_handle(block))[99] = 1;  // the whole block is there
   h->host_unlock_handle(block);
   h->host_dispose_handle(block);
-  release(in, kPFHandleSuite, kPFHandleSuiteVersion2);
+  release(in, kPFHandleSuite, kPFHandleSuiteVersion1);
   PF_ParamDef def = {};
   in->inter.checkout_param(in->effect_ref, 1, 0, 1, 24, &def);
   in->inter.checkin_param(in->effect_ref, &def);
@@ -147,77 +147,77 @@ void balanced(PF_InData* in) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AccountingTest,
-    ::testing::Values(MisuseCase{"Balanced", balanced, 0, 0, 0, 0, 0, nullptr},
-                      MisuseCase{"HandleNeverDisposed",
-                                 [](PF_InData* in) {
-                                   handles(in)->host_new_handle(8);
-                                   release(in, kPFHandleSuite, kPFHandleSuiteVersion2);
-                                 },
-                                 1, 0, 0, 0, 0, "live handles"},
-                      MisuseCase{"HandleLeftLocked",
-                                 [](PF_InData* in) {
-                                   const PF_HandleSuite2* h = handles(in);
-                                   h->host_lock_handle(h->host_new_handle(8));
-                                   release(in, kPFHandleSuite, kPFHandleSuiteVersion2);
-                                 },
-                                 1, 1, 0, 0, 0, "locked handles"},
-                      MisuseCase{"DisposedWhileLocked",
-                                 [](PF_InData* in) {
-                                   const PF_HandleSuite2* h = handles(in);
-                                   PF_Handle block = h->host_new_handle(8);
-                                   h->host_lock_handle(block);
-                                   h->host_dispose_handle(block);
-                                   release(in, kPFHandleSuite, kPFHandleSuiteVersion2);
-                                 },
-                                 0, 0, 0, 0, 0, "while locked"},
-                      MisuseCase{"UnlockedWithoutLock",
-                                 [](PF_InData* in) {
-                                   const PF_HandleSuite2* h = handles(in);
-                                   PF_Handle block = h->host_new_handle(8);
-                                   h->host_unlock_handle(block);
-                                   h->host_dispose_handle(block);
-                                   release(in, kPFHandleSuite, kPFHandleSuiteVersion2);
-                                 },
-                                 0, 0, 0, 0, 0, "not locked"},
-                      MisuseCase{"UnknownHandleDisposed",
-                                 [](PF_InData* in) {
-                                   int not_a_block = 0;
-                                   handles(in)->host_dispose_handle(
-                                       reinterpret_cast<PF_Handle>(&not_a_block));
-                                   release(in, kPFHandleSuite, kPFHandleSuiteVersion2);
-                                 },
-                                 0, 0, 0, 0, 0, "unknown handle"},
-                      MisuseCase{"SuiteNeverReleased",
-                                 [](PF_InData* in) { acquire<PF_ANSISuite1>(in, kPFANSISuite, 1); },
-                                 0, 0, 1, 0, 0, "\"PF ANSI Suite v1\" acquired"},
-                      MisuseCase{"SuiteReleasedTwice",
-                                 [](PF_InData* in) {
-                                   acquire<PF_ANSISuite1>(in, kPFANSISuite, 1);
-                                   release(in, kPFANSISuite, 1);
-                                   release(in, kPFANSISuite, 1);
-                                 },
-                                 0, 0, 0, 0, 0, "released without being acquired"},
-                      MisuseCase{"CheckoutNeverCheckedIn",
-                                 [](PF_InData* in) {
-                                   static PF_ParamDef def;
-                                   in->inter.checkout_param(in->effect_ref, 2, 0, 1, 24, &def);
-                                 },
-                                 0, 0, 0, 1, 0, "parameter 2 checked out"},
-                      MisuseCase{"CheckoutOfAMissingParameter",
-                                 [](PF_InData* in) {
-                                   PF_ParamDef def = {};
-                                   in->inter.checkout_param(in->effect_ref, 9, 0, 1, 24, &def);
-                                   in->inter.checkin_param(in->effect_ref, &def);
-                                 },
-                                 0, 0, 0, 0, 0, "does not exist"},
-                      MisuseCase{"EffectNeverDisposed",
-                                 [](PF_InData* in) {
-                                   AEGP_EffectRefH effect = nullptr;
-                                   acquire<AEGP_PFInterfaceSuite1>(in, kAEGPPFInterfaceSuite, 1)
-                                       ->AEGP_GetNewEffectForEffect(0, in->effect_ref, &effect);
-                                   release(in, kAEGPPFInterfaceSuite, 1);
-                                 },
-                                 0, 0, 0, 0, 1, "effect handle not disposed"}),
+    ::testing::Values(
+        MisuseCase{"Balanced", balanced, 0, 0, 0, 0, 0, nullptr},
+        MisuseCase{"HandleNeverDisposed",
+                   [](PF_InData* in) {
+                     handles(in)->host_new_handle(8);
+                     release(in, kPFHandleSuite, kPFHandleSuiteVersion1);
+                   },
+                   1, 0, 0, 0, 0, "live handles"},
+        MisuseCase{"HandleLeftLocked",
+                   [](PF_InData* in) {
+                     const PF_HandleSuite1* h = handles(in);
+                     h->host_lock_handle(h->host_new_handle(8));
+                     release(in, kPFHandleSuite, kPFHandleSuiteVersion1);
+                   },
+                   1, 1, 0, 0, 0, "locked handles"},
+        MisuseCase{"DisposedWhileLocked",
+                   [](PF_InData* in) {
+                     const PF_HandleSuite1* h = handles(in);
+                     PF_Handle block = h->host_new_handle(8);
+                     h->host_lock_handle(block);
+                     h->host_dispose_handle(block);
+                     release(in, kPFHandleSuite, kPFHandleSuiteVersion1);
+                   },
+                   0, 0, 0, 0, 0, "while locked"},
+        MisuseCase{"UnlockedWithoutLock",
+                   [](PF_InData* in) {
+                     const PF_HandleSuite1* h = handles(in);
+                     PF_Handle block = h->host_new_handle(8);
+                     h->host_unlock_handle(block);
+                     h->host_dispose_handle(block);
+                     release(in, kPFHandleSuite, kPFHandleSuiteVersion1);
+                   },
+                   0, 0, 0, 0, 0, "not locked"},
+        MisuseCase{"UnknownHandleDisposed",
+                   [](PF_InData* in) {
+                     int not_a_block = 0;
+                     handles(in)->host_dispose_handle(reinterpret_cast<PF_Handle>(&not_a_block));
+                     release(in, kPFHandleSuite, kPFHandleSuiteVersion1);
+                   },
+                   0, 0, 0, 0, 0, "unknown handle"},
+        MisuseCase{"SuiteNeverReleased",
+                   [](PF_InData* in) { acquire<PF_ANSICallbacksSuite1>(in, kPFANSISuite, 1); }, 0,
+                   0, 1, 0, 0, "\"PF ANSI Suite v1\" acquired"},
+        MisuseCase{"SuiteReleasedTwice",
+                   [](PF_InData* in) {
+                     acquire<PF_ANSICallbacksSuite1>(in, kPFANSISuite, 1);
+                     release(in, kPFANSISuite, 1);
+                     release(in, kPFANSISuite, 1);
+                   },
+                   0, 0, 0, 0, 0, "released without being acquired"},
+        MisuseCase{"CheckoutNeverCheckedIn",
+                   [](PF_InData* in) {
+                     static PF_ParamDef def;
+                     in->inter.checkout_param(in->effect_ref, 2, 0, 1, 24, &def);
+                   },
+                   0, 0, 0, 1, 0, "parameter 2 checked out"},
+        MisuseCase{"CheckoutOfAMissingParameter",
+                   [](PF_InData* in) {
+                     PF_ParamDef def = {};
+                     in->inter.checkout_param(in->effect_ref, 9, 0, 1, 24, &def);
+                     in->inter.checkin_param(in->effect_ref, &def);
+                   },
+                   0, 0, 0, 0, 0, "does not exist"},
+        MisuseCase{"EffectNeverDisposed",
+                   [](PF_InData* in) {
+                     AEGP_EffectRefH effect = nullptr;
+                     acquire<AEGP_PFInterfaceSuite1>(in, kAEGPPFInterfaceSuite, 1)
+                         ->AEGP_GetNewEffectForEffect(0, in->effect_ref, &effect);
+                     release(in, kAEGPPFInterfaceSuite, 1);
+                   },
+                   0, 0, 0, 0, 1, "effect handle not disposed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -380,13 +380,13 @@ TEST_F(MinihostTest, FailsExactlyTheNamedHandleAllocation) {
   host_.faults.fail_new_handle_at = 2;
   std::vector<bool> got;
   run([&](PF_InData* in, PF_LayerDef*) {
-    const PF_HandleSuite2* h = handles(in);
+    const PF_HandleSuite1* h = handles(in);
     for (int i = 0; i < 3; ++i) {
       PF_Handle block = h->host_new_handle(16);
       got.push_back(block != nullptr);
       if (block) h->host_dispose_handle(block);
     }
-    release(in, kPFHandleSuite, kPFHandleSuiteVersion2);
+    release(in, kPFHandleSuite, kPFHandleSuiteVersion1);
     return PF_Err_NONE;
   });
   EXPECT_EQ(got, (std::vector<bool>{true, false, true}));
@@ -400,13 +400,13 @@ TEST_F(MinihostTest, RefusesBlocksLargerThanItsLimit) {
   CallReport report;
   run(
       [&](PF_InData* in, PF_LayerDef*) {
-        const PF_HandleSuite2* h = handles(in);
+        const PF_HandleSuite1* h = handles(in);
         for (A_u_longlong size : {1000ull, 1001ull, 1ull << 62}) {
           PF_Handle block = h->host_new_handle(size);
           got.push_back(block != nullptr);
           if (block) h->host_dispose_handle(block);
         }
-        release(in, kPFHandleSuite, kPFHandleSuiteVersion2);
+        release(in, kPFHandleSuite, kPFHandleSuiteVersion1);
         return PF_Err_NONE;
       },
       &report);
@@ -424,7 +424,7 @@ TEST_F(MinihostTest, RemovedSuiteIsRefusedOrGrantedWithoutATable) {
     SPErr answer = 0;
     const void* table = &answer;
     run([&](PF_InData* in, PF_LayerDef*) {
-      answer = in->pica_basicP->AcquireSuite(kPFHandleSuite, kPFHandleSuiteVersion2, &table);
+      answer = in->pica_basicP->AcquireSuite(kPFHandleSuite, kPFHandleSuiteVersion1, &table);
       return PF_Err_NONE;
     });
     EXPECT_EQ(answer, succeed ? kSPNoError : minihost::kSuiteNotFound);
