@@ -121,12 +121,20 @@ test-tsan:
 # in fuzz/corpus/. A crash, a sanitizer report or a broken property fails the target.
 FUZZ_SECONDS ?= 60
 FUZZ_DEPS := cmake make pkg-config clang-14 libclang-rt-14-dev libopencv-dev $(IMAGE_DEPS)
+# A campaign for a developer's machine: an hour per fuzzer, one after the other. What it finds
+# that reaches new code joins fuzz/corpus/, to be committed with any crash input and its fix.
+FUZZ_LONG_SECONDS ?= 3600
 
-.PHONY: fuzz
+.PHONY: fuzz fuzz-long
 
 fuzz:
 	@scripts/install-deps $(FUZZ_DEPS)
 	JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/fuzz
+
+fuzz-long:
+	@scripts/install-deps $(FUZZ_DEPS)
+	JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_LONG_SECONDS) FUZZ_MERGE=1 CMAKE_FLAGS="$(CMAKE_FLAGS)" \
+		scripts/fuzz
 
 # A real float frame of more than 2^31 bytes per image (16384 x 8193) through the module, at full
 # and half resolution; needs about 8 GB of memory, so it is not part of CI.

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "exr_header_check.h"
 #include "image_codecs.h"
 #include "image_limits.h"
 
@@ -103,6 +104,7 @@ Box box_of(const Imath::Box2i& box) {
 
 cv::Mat decode(const std::string& path) {
   prepare_library();
+  check_exr_headers(path);
   Imf::InputFile file(path.c_str());
   const Box display = box_of(file.header().displayWindow());
   const Box data = box_of(file.header().dataWindow());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace solvane::cli {
@@ -47,24 +48,37 @@ T store(double v, int host_depth) {
   return static_cast<T>(std::clamp(v, 0.0, top));
 }
 
+// Every value of an integer file depth converted to the host depth of Dst. Built once per
+// process and pair of depths: a 16-bit table costs more than converting a small frame's samples
+// one by one, and the frames of a sequence share it.
+template <typename Src, typename Dst>
+const std::vector<Dst>& conversion_table() {
+  static const std::vector<Dst> table = [] {
+    const int file_depth = cv::DataType<Src>::depth;
+    const int host_depth = natural_host_depth(cv::DataType<Dst>::depth);
+    std::vector<Dst> values(std::size_t{1} << (8 * sizeof(Src)));
+    for (size_t v = 0; v < values.size(); ++v)
+      values[v] = store<Dst>(rescale(static_cast<double>(v), file_depth, host_depth), host_depth);
+    return values;
+  }();
+  return table;
+}
+
 // Converts every element of a four-channel image, row by row (the destination may be a view of
 // padded host rows). Integer sources go through a table of all their values, so the
 // per-element work is one lookup.
 template <typename Src, typename Dst>
 void convert_elements(const cv::Mat& src, const cv::Mat& dst, int host_depth) {
-  const int file_depth = src.depth();
   const size_t count = static_cast<size_t>(src.cols) * 4;
-  std::vector<Dst> table(file_depth == CV_8U ? 256 : file_depth == CV_16U ? 65536 : 0);
-  for (size_t v = 0; v < table.size(); ++v)
-    table[v] = store<Dst>(rescale(static_cast<double>(v), file_depth, host_depth), host_depth);
   cv::Mat rows = dst;  // a header over the same pixels, for write access to them
   for (int y = 0; y < src.rows; ++y) {
     const auto* in = src.ptr<Src>(y);
     auto* out = rows.ptr<Dst>(y);
-    if (table.empty()) {
+    if constexpr (std::is_floating_point_v<Src>) {
       for (size_t i = 0; i < count; ++i)
-        out[i] = store<Dst>(rescale(in[i], file_depth, host_depth), host_depth);
+        out[i] = store<Dst>(rescale(in[i], CV_32F, host_depth), host_depth);
     } else {
+      const std::vector<Dst>& table = conversion_table<Src, Dst>();
       for (size_t i = 0; i < count; ++i) out[i] = table[in[i]];
     }
   }

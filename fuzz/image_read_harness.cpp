@@ -38,9 +38,12 @@ class MemoryFile {
   int fd_;
 };
 
-// Under AddressSanitizer an eighth of every allocation more becomes shadow memory; a smaller
-// limit than the command's keeps a header declaring a huge frame from taking gigabytes per input.
-constexpr std::uint64_t kFuzzMaxImagePixels = std::uint64_t{1} << 22;
+// A header declaring a large frame is a few bytes, and every pixel of it costs fresh memory
+// (with AddressSanitizer's shadow) and a conversion per depth: at the command's limit the fuzzer
+// spends its time clearing pages, not parsing. 2^16 pixels (256 x 256) still holds many tiles,
+// strips, planes and interlace passes; widths and heights up to the command's side limit still
+// reach the size checks. Reading larger frames is left to the readers' tests.
+constexpr std::uint64_t kFuzzMaxImagePixels = std::uint64_t{1} << 16;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "record_guard.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -50,45 +51,54 @@ std::uint8_t pattern_at(std::size_t offset) {
   return static_cast<std::uint8_t>(0xE0 | offset % 31);
 }
 
-template <std::size_t N>
-bool is_member(const Span (&members)[N], std::size_t offset) {
-  for (const Span& member : members) {
-    if (offset >= member.offset && offset < member.offset + member.size) return true;
-  }
-  return false;
-}
+// Which bytes of a record its members cover, worked out as the host compiles: every call
+// fills, checks and restores the other bytes, and searching the member list for each byte
+// took a third of the entry fuzzer's time.
+template <typename Record>
+using MemberBytes = std::array<bool, sizeof(Record)>;
 
 template <typename Record, std::size_t N>
-void fill(Record& record, const Span (&members)[N]) {
+constexpr MemberBytes<Record> member_bytes(const Span (&members)[N]) {
+  MemberBytes<Record> covered{};
+  for (const Span& member : members) {
+    for (std::size_t i = 0; i < member.size; ++i) covered[member.offset + i] = true;
+  }
+  return covered;
+}
+
+constexpr auto kInDataMemberBytes = member_bytes<PF_InData>(kInDataMembers);
+constexpr auto kOutDataMemberBytes = member_bytes<PF_OutData>(kOutDataMembers);
+
+template <typename Record>
+void fill(Record& record, const MemberBytes<Record>& members) {
   auto* bytes = reinterpret_cast<std::uint8_t*>(&record);
   for (std::size_t offset = 0; offset < sizeof(Record); ++offset) {
-    if (!is_member(members, offset)) bytes[offset] = pattern_at(offset);
+    if (!members[offset]) bytes[offset] = pattern_at(offset);
   }
 }
 
-template <typename Record, std::size_t N>
-void restore(Record& record, const Record& saved, const Span (&members)[N]) {
+template <typename Record>
+void restore(Record& record, const Record& saved, const MemberBytes<Record>& members) {
   auto* bytes = reinterpret_cast<std::uint8_t*>(&record);
   const auto* saved_bytes = reinterpret_cast<const std::uint8_t*>(&saved);
   for (std::size_t offset = 0; offset < sizeof(Record); ++offset) {
-    if (!is_member(members, offset)) bytes[offset] = saved_bytes[offset];
+    if (!members[offset]) bytes[offset] = saved_bytes[offset];
   }
 }
 
 // "bytes 52-55 of PF_OutData": each run of changed bytes, in order.
-template <typename Record, std::size_t N>
-std::string damage(const Record& record, const Span (&members)[N], const char* name) {
+template <typename Record>
+std::string damage(const Record& record, const MemberBytes<Record>& members, const char* name) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
   std::string runs;
   std::size_t offset = 0;
   while (offset < sizeof(Record)) {
-    if (is_member(members, offset) || bytes[offset] == pattern_at(offset)) {
+    if (members[offset] || bytes[offset] == pattern_at(offset)) {
       ++offset;
       continue;
     }
     const std::size_t first = offset;
-    while (offset < sizeof(Record) && !is_member(members, offset) &&
-           bytes[offset] != pattern_at(offset)) {
+    while (offset < sizeof(Record) && !members[offset] && bytes[offset] != pattern_at(offset)) {
       ++offset;
     }
     runs += (runs.empty() ? "" : ", ") + std::to_string(first);
@@ -101,23 +111,23 @@ std::string damage(const Record& record, const Span (&members)[N], const char* n
 }  // namespace
 
 void fill_guard(PF_InData& in_data) {
-  fill(in_data, kInDataMembers);
+  fill(in_data, kInDataMemberBytes);
 }
 
 void fill_guard(PF_OutData& out_data) {
-  fill(out_data, kOutDataMembers);
+  fill(out_data, kOutDataMemberBytes);
 }
 
 std::string guard_damage(const PF_InData& in_data) {
-  return damage(in_data, kInDataMembers, "PF_InData");
+  return damage(in_data, kInDataMemberBytes, "PF_InData");
 }
 
 std::string guard_damage(const PF_OutData& out_data) {
-  return damage(out_data, kOutDataMembers, "PF_OutData");
+  return damage(out_data, kOutDataMemberBytes, "PF_OutData");
 }
 
 void restore_guard(PF_OutData& out_data, const PF_OutData& saved) {
-  restore(out_data, saved, kOutDataMembers);
+  restore(out_data, saved, kOutDataMemberBytes);
 }
 
 }  // namespace minihost

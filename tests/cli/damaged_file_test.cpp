@@ -85,6 +85,9 @@ TEST_F(DamagedFile, RefusedInOneLineWithNothingWritten) {
   const Bytes ihdr = png.substr(16, 13);
   huge.replace(8, 25,
                chunk("IHDR", big_endian_bytes(100000) + big_endian_bytes(100000) + ihdr.substr(8)));
+  // A string attribute declaring 2 GB (size 0x7ffffff0, little-endian) in a file of 400 bytes.
+  const Bytes huge_attribute =
+      exr.substr(0, 8) + Bytes("comment\0string\0\xf0\xff\xff\x7f", 19) + exr.substr(8);
   Bytes bad_tiff_header = tif;
   bad_tiff_header[4] = '\x7f';  // the first directory's offset, now past the end
   struct Case {
@@ -103,6 +106,7 @@ TEST_F(DamagedFile, RefusedInOneLineWithNothingWritten) {
       {"half.tif", tif.substr(0, tif.size() / 2), "the TIFF cannot be"},
       {"header.exr", exr.substr(0, 20), "the OpenEXR file cannot be decoded"},
       {"half.exr", exr.substr(0, exr.size() / 2), "the OpenEXR file cannot be decoded"},
+      {"attribute.exr", huge_attribute, "attribute 'comment' runs past the end of the file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

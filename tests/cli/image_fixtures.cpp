@@ -1,10 +1,30 @@
 #include "image_fixtures.h"
 
+#include <ImfBoxAttribute.h>
 #include <ImfChannelList.h>
+#include <ImfChannelListAttribute.h>
+#include <ImfChromaticitiesAttribute.h>
+#include <ImfCompressionAttribute.h>
+#include <ImfDeepImageStateAttribute.h>
+#include <ImfDoubleAttribute.h>
+#include <ImfEnvmapAttribute.h>
+#include <ImfFloatAttribute.h>
+#include <ImfFloatVectorAttribute.h>
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
+#include <ImfIntAttribute.h>
+#include <ImfKeyCodeAttribute.h>
+#include <ImfLineOrderAttribute.h>
+#include <ImfMatrixAttribute.h>
 #include <ImfOutputFile.h>
+#include <ImfPreviewImageAttribute.h>
+#include <ImfRationalAttribute.h>
+#include <ImfStringAttribute.h>
+#include <ImfStringVectorAttribute.h>
+#include <ImfTileDescriptionAttribute.h>
 #include <ImfTiledOutputFile.h>
+#include <ImfTimeCodeAttribute.h>
+#include <ImfVecAttribute.h>
 #include <half.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -184,6 +204,7 @@ void write_exr_fixture(const std::string& path, const ExrFixture& exr,
   Imf::Header header(display, data);
   header.compression() = exr.compression;
   for (const auto& name : exr.channels) header.channels().insert(name, Imf::Channel(exr.type));
+  if (exr.more_attributes) exr.more_attributes(header);
   const int width = exr.data[2] - exr.data[0] + 1;
   const int height = exr.data[3] - exr.data[1] + 1;
   const size_t count = exr.channels.size();
@@ -208,7 +229,7 @@ void write_exr_fixture(const std::string& path, const ExrFixture& exr,
     buffer.insert(exr.channels[c],
                   Imf::Slice(exr.type, base + c * size, count * size, count * size * width));
   if (exr.tiled) {
-    header.setTileDescription(Imf::TileDescription(4, 4));
+    header.setTileDescription(Imf::TileDescription(exr.tile, exr.tile));
     Imf::TiledOutputFile file(path.c_str(), header);
     file.setFrameBuffer(buffer);
     file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
@@ -217,6 +238,42 @@ void write_exr_fixture(const std::string& path, const ExrFixture& exr,
     file.setFrameBuffer(buffer);
     file.writePixels(height);
   }
+}
+
+void add_every_attribute_type(Imf::Header& header) {
+  header.insert("aBox2f", Imf::Box2fAttribute(Imath::Box2f({0.5f, 1}, {2, 3.5f})));
+  header.insert("aBox2i", Imf::Box2iAttribute(Imath::Box2i({-1, 2}, {30, 40})));
+  Imf::ChannelList channels;
+  channels.insert("first", Imf::Channel(Imf::HALF));
+  channels.insert(std::string(120, 'c'), Imf::Channel(Imf::UINT, 2, 2, true));
+  header.insert("aChannelList", Imf::ChannelListAttribute(channels));
+  header.insert("aChromaticities", Imf::ChromaticitiesAttribute(Imf::Chromaticities()));
+  header.insert("aCompression", Imf::CompressionAttribute(Imf::PIZ_COMPRESSION));
+  header.insert("aDeepImageState", Imf::DeepImageStateAttribute(Imf::DIS_TIDY));
+  header.insert("aDouble", Imf::DoubleAttribute(0.25));
+  header.insert("aEnvmap", Imf::EnvmapAttribute(Imf::ENVMAP_CUBE));
+  header.insert("aFloat", Imf::FloatAttribute(1.5f));
+  header.insert("aFloatVector", Imf::FloatVectorAttribute({1, 2, 3}));
+  header.insert("aInt", Imf::IntAttribute(-7));
+  header.insert("aKeyCode", Imf::KeyCodeAttribute(Imf::KeyCode(1, 2, 3, 4, 5, 4, 64)));
+  header.insert("aLineOrder", Imf::LineOrderAttribute(Imf::DECREASING_Y));
+  header.insert("aM33d", Imf::M33dAttribute(Imath::M33d()));
+  header.insert("aM33f", Imf::M33fAttribute(Imath::M33f()));
+  header.insert("aM44d", Imf::M44dAttribute(Imath::M44d()));
+  header.insert("aM44f", Imf::M44fAttribute(Imath::M44f()));
+  header.insert("aPreview", Imf::PreviewImageAttribute(Imf::PreviewImage(3, 2)));
+  header.insert("aRational", Imf::RationalAttribute(Imf::Rational(1, 3)));
+  header.insert("aString", Imf::StringAttribute("a comment"));
+  header.insert("aStringVector", Imf::StringVectorAttribute({"one", "", "three"}));
+  header.insert("aTileDescription", Imf::TileDescriptionAttribute(Imf::TileDescription(8, 4)));
+  header.insert("aTimeCode", Imf::TimeCodeAttribute(Imf::TimeCode(1, 2, 3, 4)));
+  header.insert("aV2d", Imf::V2dAttribute(Imath::V2d(1, 2)));
+  header.insert("aV2f", Imf::V2fAttribute(Imath::V2f(1, 2)));
+  header.insert("aV2i", Imf::V2iAttribute(Imath::V2i(1, 2)));
+  header.insert("aV3d", Imf::V3dAttribute(Imath::V3d(1, 2, 3)));
+  header.insert("aV3f", Imf::V3fAttribute(Imath::V3f(1, 2, 3)));
+  header.insert("aV3i", Imf::V3iAttribute(Imath::V3i(1, 2, 3)));
+  header.insert("a" + std::string(199, 'n'), Imf::StringAttribute("a long name"));
 }
 
 void write_test_image(const std::string& path, const cv::Mat& image) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ImfCompression.h>
+#include <ImfHeader.h>
 #include <ImfPixelType.h>
 #include <tiffio.h>
 
@@ -50,10 +51,17 @@ struct ExrFixture {
   std::vector<std::string> channels = {"R", "G", "B", "A"};
   Imf::PixelType type = Imf::FLOAT;
   bool tiled = false;
+  int tile = 4;  // tile width and height of a tiled file
   Imf::Compression compression = Imf::ZIP_COMPRESSION;
+  std::function<void(Imf::Header&)> more_attributes;  // called on the header before writing
 };
 void write_exr_fixture(const std::string& path, const ExrFixture& exr,
                        const std::function<float(int x, int y, int channel)>& value);
+
+// One attribute of every type the OpenEXR library knows, among them a channel list and a name of
+// 200 characters (which sets the long-names flag). Their names come before "channels" and
+// "dataWindow", and the library writes a header's attributes in name order.
+void add_every_attribute_type(Imf::Header& header);
 
 // A file image (1 to 4 channels in blue, green, red, alpha order; CV_8U, CV_16U or CV_32F) as
 // a plain file of the format path's extension names: PNG, TIFF (strips, no compression,
