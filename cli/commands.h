@@ -1,5 +1,5 @@
 // The subcommands. Each takes the words after its name and returns the exit status; failures
-// are raised as UsageError or PluginError and turned into a status by main.
+// are raised and turned into a status by main (exit_status, cli_error.h).
 #pragma once
 
 #include <string>

@@ -82,7 +82,7 @@ std::string render_help() {
          "Files: INPUT's format is told by its content, OUTPUT's by its extension. Every sample\n"
          "reaches the layer as the file stores it, whatever the file says about its alpha:\n"
          "nothing is premultiplied or unpremultiplied. RGB and grey inputs get full alpha.\n" +
-         format_help() + "\n" + kRenderOptionHelp;
+         imageio::format_help() + "\n" + kRenderOptionHelp;
 }
 
 const char* const kParamsHelp =
