@@ -567,7 +567,7 @@ SPErr hollow_release(const char* name, A_long version) {
   return g_host_basic->ReleaseSuite(name, version);
 }
 
-SPBasicSuite g_hollow_basic = {hollow_acquire, hollow_release};
+SPBasicSuite g_hollow_basic = {hollow_acquire, hollow_release, {}};
 
 void hand_out_hollow(PF_InData& in, Hollow hollow) {
   g_host_basic = in.pica_basicP;
@@ -575,7 +575,7 @@ void hand_out_hollow(PF_InData& in, Hollow hollow) {
   in.pica_basicP = &g_hollow_basic;
 }
 
-SPBasicSuite g_empty_basic = {nullptr, nullptr};
+SPBasicSuite g_empty_basic = {nullptr, nullptr, {}};
 PF_UtilCallbacks g_empty_utils = {};
 
 // Records and callbacks left out. A handler that misses one of its own answers
