@@ -20,6 +20,7 @@
 #include "param_records.h"
 #include "render_oracle.h"
 #include "run_process.h"
+#include "solvane_version.h"
 
 namespace solvane {
 namespace {
@@ -336,7 +337,9 @@ TEST_F(EndToEnd, PluginErrorCodeGivesStatusOneAndNoFile) {
 TEST_F(EndToEnd, AboutHelpAndVersion) {
   const auto about = solvane({"about"});
   EXPECT_EQ(about.status, 0);
-  EXPECT_EQ(about.out, "Solvane v1.0\nGenerate color gradation using distance transform.\n");
+  EXPECT_EQ(about.out, "Solvane v" + std::to_string(SOLVANE_VERSION_MAJOR) + "." +
+                           std::to_string(SOLVANE_VERSION_MINOR) +
+                           "\nGenerate color gradation using distance transform.\n");
   struct Case {
     std::vector<std::string> args;
     const char* starts;
@@ -345,7 +348,7 @@ TEST_F(EndToEnd, AboutHelpAndVersion) {
                         {{"render", "--help"}, "Usage: solvane render INPUT OUTPUT"},
                         {{"params", "--help"}, "Usage: solvane params"},
                         {{"about", "--help"}, "Usage: solvane about"},
-                        {{"--version"}, "solvane 1.0\n"}};
+                        {{"--version"}, "solvane " SOLVANE_VERSION "\n"}};
   for (const Case& c : cases) {
     const auto run = solvane(c.args);
     EXPECT_EQ(run.status, 0) << c.starts;
