@@ -44,7 +44,7 @@ const char* const kRenderOptionHelp =
     "Options:\n"
     "  --depth 8|16|32       host depth (default: 8, 16 or 32 after the input file)\n"
     "  --downsample N        render as a 1/N preview: INPUT is the layer at preview size\n"
-    "  --plugin PATH         the plug-in module (default: the one built with this command)\n"
+    "  --plugin PATH         the plug-in module (default: the one installed with this command)\n"
     "  --stats               after each frame: 'stats: FILE render MS ms, peak MB MB' on stderr\n"
     "  --frames A-B          render frames A to B: INPUT and OUTPUT hold a run of '#' that\n"
     "                        stands for the frame number, zero-padded to the run's length\n"
@@ -96,7 +96,7 @@ const char* const kParamsHelp =
     "                        valid_min, valid_max, slider_min, slider_max (sliders), choices\n"
     "                        (popups), flags, disabled. Checkboxes are true or false, popups\n"
     "                        their choice number, colours \"RRGGBB\".\n"
-    "  --plugin PATH         the plug-in module (default: the one built with this command)\n"
+    "  --plugin PATH         the plug-in module (default: the one installed with this command)\n"
     "\n"
     "Parameter options:\n";
 
