@@ -4,6 +4,7 @@
 
 #include "cli_error.h"
 #include "command_line.h"
+#include "command_options.h"
 #include "commands.h"
 #include "plugin_location.h"
 #include "plugin_session.h"
@@ -11,9 +12,9 @@
 namespace solvane::cli {
 
 int run_about(const std::vector<std::string>& args) {
-  const CommandLine line = parse_command_line("about", args, {{"--plugin", true}}, false);
+  const CommandLine line = parse_command_line("about", args, about_options(), false);
   if (line.help) {
-    std::printf("%s", kAboutHelp);
+    std::printf("%s", about_help().c_str());
     return EXIT_OK;
   }
   if (!line.positionals.empty())

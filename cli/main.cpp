@@ -25,7 +25,7 @@ int dispatch(const std::vector<std::string>& words) {
   const std::string& command = words.front();
   const std::vector<std::string> args(words.begin() + 1, words.end());
   if (command == "--help" || command == "-h") {
-    std::fputs(solvane::cli::kMainHelp, stdout);
+    std::fputs(solvane::cli::main_help().c_str(), stdout);
     return EXIT_OK;
   }
   if (command == "--version") {

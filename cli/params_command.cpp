@@ -3,6 +3,7 @@
 
 #include "cli_error.h"
 #include "command_line.h"
+#include "command_options.h"
 #include "commands.h"
 #include "param_listing.h"
 #include "plugin_location.h"
@@ -10,8 +11,6 @@
 
 namespace solvane::cli {
 namespace {
-
-const std::vector<OptionSpec> kParamsOptions = {{"--plugin", true}, {"--json", false}};
 
 std::vector<ParamListing> list_params(minihost::Host& host) {
   std::vector<ParamListing> params;
@@ -30,9 +29,9 @@ std::vector<ParamListing> list_params(minihost::Host& host) {
 }  // namespace
 
 int run_params(const std::vector<std::string>& args) {
-  const CommandLine line = parse_command_line("params", args, kParamsOptions, true);
+  const CommandLine line = parse_command_line("params", args, params_options(), true);
   if (line.help) {
-    std::printf("%s%s", kParamsHelp, param_option_help().c_str());
+    std::printf("%s%s", params_help().c_str(), param_option_help().c_str());
     return EXIT_OK;
   }
   if (!line.positionals.empty())

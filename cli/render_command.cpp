@@ -8,6 +8,7 @@
 #include "atomic_file.h"
 #include "cli_error.h"
 #include "command_line.h"
+#include "command_options.h"
 #include "commands.h"
 #include "frame_pattern.h"
 #include "host_pixels.h"
@@ -19,11 +20,6 @@
 
 namespace solvane::cli {
 namespace {
-
-const std::vector<OptionSpec> kRenderOptions = {
-    {"--depth", true},  {"--downsample", true}, {"--plugin", true},
-    {"--stats", false}, {"--frames", true},     {"--jobs", true},
-};
 
 // The largest preview reduction and frame concurrency the command accepts.
 constexpr long long kMaxDownsample = 1024;
@@ -148,7 +144,7 @@ int render_sequence(PluginSession& session, const RenderSettings& settings) {
 }  // namespace
 
 int run_render(const std::vector<std::string>& args) {
-  const CommandLine line = parse_command_line("render", args, kRenderOptions, true);
+  const CommandLine line = parse_command_line("render", args, render_options(), true);
   if (line.help) {
     std::printf("%s%s", render_help().c_str(), param_option_help().c_str());
     return EXIT_OK;
