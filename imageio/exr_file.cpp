@@ -23,6 +23,7 @@ namespace {
 // PIZ (wavelet and Huffman coding): lossless, and at 3840x2160 float RGBA about twice as fast
 // to write as Zip; the library compresses its blocks on all cores.
 constexpr Imf::Compression kCompression = Imf::PIZ_COMPRESSION;
+constexpr const char* kCompressionName = "PIZ";
 // Rows of a data window wider than the frame are read through a buffer of at most this size.
 constexpr std::uint64_t kBandBytes = 32u << 20;
 
@@ -163,6 +164,11 @@ cv::Mat read_exr(const std::string& path) {
   } catch (const std::exception& e) {
     throw std::runtime_error("the OpenEXR file cannot be decoded: " + one_line(e.what()));
   }
+}
+
+// Header(width, height) makes the data window the display window.
+std::string exr_write_settings() {
+  return std::string("RGBA float, data window = display window, ") + kCompressionName;
 }
 
 void write_exr(const std::string& path, const cv::Mat& bgra) {

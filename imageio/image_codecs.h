@@ -16,14 +16,19 @@ enum class ImageFormat { PNG, TIFF, EXR };
 // (the gallery).
 enum class PngEncoding { FAST, SMALLEST };
 
+// Each format's reader and writer, and how the writer stores a frame, in words made from the
+// settings it writes with ("RGBA, zlib level 1"), for the help text.
 cv::Mat read_png(const std::string& path);
 void write_png(const std::string& path, const cv::Mat& bgra,
                PngEncoding encoding = PngEncoding::FAST);
+std::string png_write_settings();
 
 cv::Mat read_tiff(const std::string& path);
 void write_tiff(const std::string& path, const cv::Mat& bgra);
+std::string tiff_write_settings();
 
 cv::Mat read_exr(const std::string& path);
 void write_exr(const std::string& path, const cv::Mat& bgra);
+std::string exr_write_settings();
 
 }  // namespace solvane::imageio

@@ -68,7 +68,7 @@ const std::vector<ImageFormatInfo>& image_formats() {
        "tRNS chunk is alpha; gamma and colour chunks are ignored; 16-bit files give a 16-bit "
        "host, others 8-bit",
        {8, 16},
-       "RGBA at 8 or 16 bits, zlib level 1",
+       png_write_settings,
        read_png,
        [](const std::string& path, const cv::Mat& bgra) { write_png(path, bgra); }},
       {ImageFormat::TIFF,
@@ -79,7 +79,7 @@ const std::vector<ImageFormatInfo>& image_formats() {
        "tiles, contiguous or separate planes, any compression libtiff decodes; associated or "
        "unassociated alpha, both kept as stored",
        {8, 16, 32},
-       "RGBA at 8, 16 or 32 bits (float), unassociated alpha, Deflate",
+       tiff_write_settings,
        read_tiff,
        write_tiff},
       {ImageFormat::EXR,
@@ -90,7 +90,7 @@ const std::vector<ImageFormatInfo>& image_formats() {
        "display window is the frame and the data window is placed in it, transparent black "
        "around it",
        {32},
-       "RGBA 32-bit float, data window = display window, PIZ",
+       exr_write_settings,
        read_exr,
        write_exr},
   };
@@ -135,11 +135,11 @@ std::string format_help() {
   std::string text;
   for (const auto& info : image_formats()) {
     std::vector<std::string> extensions(info.extensions.begin(), info.extensions.end());
-    text += std::string("  ") + info.name + " (" + listing(extensions) + ")\n" +
-            wrapped(std::string("reads ") + info.reads, "    ") +
-            wrapped(std::string("writes ") + info.writes + "; holds " +
-                        depth_list(info.write_depths) + " output",
-                    "    ");
+    text +=
+        std::string("  ") + info.name + " (" + listing(extensions) + ")\n" +
+        wrapped(std::string("reads ") + info.reads, "    ") +
+        wrapped("writes " + info.writes() + "; holds " + depth_list(info.write_depths) + " output",
+                "    ");
   }
   return text;
 }

@@ -18,7 +18,7 @@ struct ImageFormatInfo {
   std::vector<std::string> extensions;  // lower case, with the dot; an output's name picks one
   const char* reads;                    // what the reader accepts, for the help text
   std::vector<int> write_depths;        // the host depths an output of this format can hold
-  const char* writes;                   // how the writer stores a frame, for the help text
+  std::string (*writes)();              // how the writer stores a frame, from its settings
   // Decodes the file as stored: 1 (grey), 2 (grey, alpha), 3 (blue, green, red) or 4 (blue,
   // green, red, alpha) channels of CV_8U, CV_16U or CV_32F. Raises std::runtime_error with the
   // reason, in one line, for anything it cannot decode.

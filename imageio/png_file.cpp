@@ -186,6 +186,10 @@ cv::Mat read_png(const std::string& path) {
   return image;
 }
 
+std::string png_write_settings() {
+  return "RGBA, zlib level " + std::to_string(kFastLevel);
+}
+
 void write_png(const std::string& path, const cv::Mat& bgra, PngEncoding encoding) {
   if (bgra.channels() != 4 || (bgra.depth() != CV_8U && bgra.depth() != CV_16U))
     throw std::invalid_argument("a PNG is written from 8 or 16-bit blue, green, red, alpha");

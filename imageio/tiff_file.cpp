@@ -23,6 +23,7 @@ namespace {
 // libtiff, and at 3840x2160 16-bit RGBA about 2.4 times as fast to write as LZW with the
 // horizontal predictor (libtiff's predictors cost more time than they save in compression).
 constexpr int kCompression = COMPRESSION_ADOBE_DEFLATE;
+constexpr const char* kCompressionName = "Deflate";
 constexpr int kDeflateLevel = 1;
 constexpr std::uint64_t kStripBytes = 1 << 20;
 // A tile may be larger than the image it holds; it is refused only above this size or the
@@ -301,6 +302,11 @@ cv::Mat read_tiff(const std::string& path) {
   else
     read_strips(tif.get(), layout, messages, image);
   return image;
+}
+
+std::string tiff_write_settings() {
+  return std::string("RGBA (32-bit as float), unassociated alpha, ") + kCompressionName +
+         " level " + std::to_string(kDeflateLevel);
 }
 
 void write_tiff(const std::string& path, const cv::Mat& bgra) {
