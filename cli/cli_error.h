@@ -28,7 +28,7 @@ class PluginError : public std::runtime_error {
 
 // The status a failure ends the command with: EXIT_USAGE for a usage error, a file that cannot
 // be read or written (ImageFileError) and what the system refused (SystemError);
-// EXIT_PLUGIN_ERROR for everything else, the plug-in's error codes first.
+// EXIT_PLUGIN_ERROR for an error code of the plug-in (PluginError) and anything else.
 ExitStatus exit_status(const std::exception& failure);
 
 }  // namespace solvane::cli
