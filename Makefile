@@ -2,8 +2,12 @@
 # Flags and build folders are the presets' (CMakePresets.json): release builds into build/,
 # asan, tsan and fuzz into build-asan/, build-tsan/, build-fuzz/, windows into build-windows/.
 # CMAKE_FLAGS adds cache settings to a configure step, e.g. CMAKE_FLAGS=-DSOLVANE_WERROR=ON.
-BUILD := build
+# JOBS (default: the number of cores) is how many compilers and tests run at once, in every
+# build and test run below: CMake and CTest read it from their own variables.
+BUILD = $(shell cmake -DPRESET=release -P scripts/preset-dir.cmake)
 JOBS ?= $(shell nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL = $(JOBS)
+export CTEST_PARALLEL_LEVEL = $(JOBS)
 CMAKE_FLAGS ?=
 
 # The image libraries and, for the tests, files written by other programs: ImageMagick's convert
@@ -23,10 +27,10 @@ configure: deps
 	cmake --preset release $(CMAKE_FLAGS)
 
 build: configure
-	cmake --build --preset release -j$(JOBS)
+	cmake --build --preset release
 
 test: build
-	ctest --preset release -j$(JOBS)
+	ctest --preset release
 
 # The command and the module into PREFIX/bin and PREFIX/lib/solvane.
 PREFIX ?= /usr/local
@@ -59,7 +63,7 @@ bench: build
 
 # The demo gallery: example inputs rendered through the solvane command into docs/gallery/.
 demo: configure
-	cmake --build --preset release -j$(JOBS) --target solvane solvane_gallery
+	cmake --build --preset release --target solvane solvane_gallery
 	scripts/render-gallery $(BUILD)
 
 # Windows x64: Solvane.aex, solvane.exe, the embedded host and the tests, cross-built with
@@ -76,8 +80,8 @@ windows:
 	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/windows-build
 
 windows-test: windows configure
-	cmake --build --preset release -j$(JOBS) --target solvane cli_parity_tool
-	JOBS=$(JOBS) scripts/windows-test
+	cmake --build --preset release --target solvane cli_parity_tool
+	scripts/windows-test
 
 # Release packages, made by cpack from the release build and the Windows build, all left in
 # build-packages/: solvane_<version>_amd64.deb (the command and the module under /usr),
@@ -93,8 +97,7 @@ PACKAGE_DEPS := dpkg-dev unzip imagemagick lintian man-db bash-completion nsis
 
 package: configure windows
 	@scripts/install-deps $(PACKAGE_DEPS)
-	cmake --build --preset release -j$(JOBS) --target solvane Solvane solvane_docs \
-		solvane_debian_docs
+	cmake --build --preset release --target solvane Solvane solvane_docs solvane_debian_docs
 	scripts/package
 
 package-test: package
@@ -110,11 +113,11 @@ SANITIZER_DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libasan8 
 
 test-asan:
 	@scripts/install-deps $(SANITIZER_DEPS)
-	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/sanitizer-test asan
+	CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/sanitizer-test asan
 
 test-tsan:
 	@scripts/install-deps $(SANITIZER_DEPS)
-	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/sanitizer-test tsan
+	CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/sanitizer-test tsan
 
 # Fuzzing with libFuzzer (clang, AddressSanitizer, UBSan) in build-fuzz/: each fuzzer replays
 # the crash inputs kept in fuzz/regressions/, then runs for FUZZ_SECONDS seconds from the seeds
@@ -129,15 +132,14 @@ FUZZ_LONG_SECONDS ?= 3600
 
 fuzz:
 	@scripts/install-deps $(FUZZ_DEPS)
-	JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/fuzz
 
 fuzz-long:
 	@scripts/install-deps $(FUZZ_DEPS)
-	JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_LONG_SECONDS) FUZZ_MERGE=1 CMAKE_FLAGS="$(CMAKE_FLAGS)" \
-		scripts/fuzz
+	FUZZ_SECONDS=$(FUZZ_LONG_SECONDS) FUZZ_MERGE=1 CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/fuzz
 
 # A real float frame of more than 2^31 bytes per image (16384 x 8193) through the module, at full
 # and half resolution; needs about 8 GB of memory, so it is not part of CI.
 test-large: configure
-	cmake --build --preset release -j$(JOBS) --target large_frame_tests
+	cmake --build --preset release --target large_frame_tests
 	$(BUILD)/tests/hardening/large_frame_tests

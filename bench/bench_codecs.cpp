@@ -1,8 +1,8 @@
-// The command's image reading and writing against OpenCV's codecs, which it used before, on the
-// benchmarks' UHD frame: a 3840x2160 RGBA PNG (8-bit), TIFF (16-bit) and OpenEXR (float).
-// Both decoders read the same file, written by the command's writer; each encoder writes with
-// its own settings (OpenCV's defaults: PNG zlib level 1, TIFF LZW with predictor, OpenEXR Zip).
-// The ratios after the table are the command's times over OpenCV's, from the same run.
+// The image-file layer's reading and writing against OpenCV's codecs, on the benchmarks' UHD
+// frame: a 3840x2160 RGBA PNG (8-bit), TIFF (16-bit) and OpenEXR (float). Both decoders read the
+// same file, written by the layer's writer; each encoder writes with its own settings (OpenCV's
+// defaults: PNG zlib level 1, TIFF LZW with predictor, OpenEXR Zip). The ratios after the table
+// are the layer's times over OpenCV's, from the same run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -63,13 +63,13 @@ const cv::Mat& frame_image(const Format& format) {
 std::string input_file(const Format& format) {
   const std::string path =
       (work_dir() / (std::string("in_") + format.name + format.extension)).string();
-  if (!fs::exists(path)) cli::write_image(path, frame_image(format));
+  if (!fs::exists(path)) imageio::write_image(path, frame_image(format));
   return path;
 }
 
 void decode_solvane(benchmark::State& state, const Format& format) {
   const std::string path = input_file(format);
-  for (auto _ : state) benchmark::DoNotOptimize(cli::read_image(path).data);
+  for (auto _ : state) benchmark::DoNotOptimize(imageio::read_image(path).data);
 }
 
 void decode_opencv(benchmark::State& state, const Format& format) {
@@ -80,7 +80,7 @@ void decode_opencv(benchmark::State& state, const Format& format) {
 void encode_solvane(benchmark::State& state, const Format& format) {
   const cv::Mat& image = frame_image(format);
   const std::string path = (work_dir() / (std::string("solvane") + format.extension)).string();
-  for (auto _ : state) cli::write_image(path, image);
+  for (auto _ : state) imageio::write_image(path, image);
 }
 
 void encode_opencv(benchmark::State& state, const Format& format) {

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     for (int x = 0; x < mask.cols; ++x) f[x] = {p[x].blue, p[x].green, p[x].red, p[x].alpha};
   }
   try {
-    solvane::cli::write_image(argv[1], file);
+    solvane::imageio::write_image(argv[1], file);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "solvane_bench_frame: %s\n", e.what());
     return 1;

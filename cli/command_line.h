@@ -9,9 +9,13 @@
 
 namespace solvane::cli {
 
+// One option of the command or a subcommand. The options are declared once, with their help
+// (command_options.h): the parser reads the name and whether it takes a value, --help the rest.
 struct OptionSpec {
   const char* name;  // "--depth"
   bool takes_value;
+  const char* value = nullptr;  // how the help shows the value: "8|16|32", "N", "PATH"
+  const char* help = nullptr;   // what it does, its lines broken by '\n'
 };
 
 struct CommandLine {

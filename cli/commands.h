@@ -1,5 +1,5 @@
 // The subcommands. Each takes the words after its name and returns the exit status; failures
-// are raised as UsageError or PluginError and turned into a status by main.
+// are raised and turned into a status by main (exit_status, cli_error.h).
 #pragma once
 
 #include <string>
@@ -11,13 +11,12 @@ int run_render(const std::vector<std::string>& args);
 int run_params(const std::vector<std::string>& args);
 int run_about(const std::vector<std::string>& args);
 
-// The help texts, printed on stdout for --help.
-extern const char* const kMainHelp;
-extern const char* const kParamsHelp;
-extern const char* const kAboutHelp;
-
-// render --help, before the parameter options.
+// The help texts, printed on stdout for --help; render's and params' end before the parameter
+// options.
+std::string main_help();
 std::string render_help();
+std::string params_help();
+std::string about_help();
 
 // The parameter options and their value forms, one per line, for the help texts.
 std::string param_option_help();

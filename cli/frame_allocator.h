@@ -13,10 +13,10 @@ namespace solvane::cli {
 // allocator lives as long as the process.
 void use_frame_memory_for_images();
 
-// From now on new images come from pool (null: from the heap again), the pool the embedded host
-// draws its frames from: a decoded file given back before the render serves the render's output,
-// and OpenCV's working images inside the plug-in reuse theirs from frame to frame. Images made
-// earlier go back where they came from. Call while no image is being made.
+// After this call new images come from pool (null: from the heap again), the pool the embedded
+// host draws its frames from: a decoded file given back before the render serves the render's
+// output, and OpenCV's working images inside the plug-in reuse theirs from frame to frame.
+// Images made earlier go back where they came from. Call while no image is being made.
 void draw_images_from(std::shared_ptr<minihost::FramePool> pool);
 
 }  // namespace solvane::cli

@@ -1,10 +1,12 @@
-// The help texts. Parameter names, ranges and defaults are not repeated here: they are the
-// plug-in's own, shown by `solvane params`.
+// The help texts. The options and their help come from their tables (command_options.h, the
+// parameter table), the formats from theirs; parameter names, ranges and defaults are not
+// repeated here: they are the plug-in's own, shown by `solvane params`.
 #include <strings.h>
 
 #include <stdexcept>
 #include <string>
 
+#include "command_options.h"
 #include "commands.h"
 #include "image_format.h"
 #include "param_options.h"
@@ -40,71 +42,57 @@ std::string quoted_choices(const ParamRow& option) {
   return text + "\"";
 }
 
-// The render options; the formats come from their table.
-const char* const kRenderOptionHelp =
-    "Options:\n"
-    "  --depth 8|16|32       host depth (default: 8, 16 or 32 after the input file)\n"
-    "  --downsample N        render as a 1/N preview: INPUT is the layer at preview size\n"
-    "  --plugin PATH         the plug-in module (default: the one built with this command)\n"
-    "  --stats               after each frame: 'stats: FILE render MS ms, peak MB MB' on stderr\n"
-    "  --frames A-B          render frames A to B: INPUT and OUTPUT hold a run of '#' that\n"
-    "                        stands for the frame number, zero-padded to the run's length\n"
-    "  --jobs N              frames rendered at once (default: the number of cores)\n"
-    "\n"
-    "Parameter options (default: the plug-in's registered defaults; see solvane params):\n";
-
 }  // namespace
 
-const char* const kMainHelp =
-    "Usage: solvane COMMAND [options]\n"
-    "\n"
-    "Runs the Solvane effect outside the compositing host: the built plug-in module is loaded\n"
-    "into an embedded host and driven through its entry function.\n"
-    "\n"
-    "Commands:\n"
-    "  render INPUT OUTPUT   render one frame or a numbered sequence\n"
-    "  params                list the parameters the plug-in registers\n"
-    "  about                 print the plug-in's About text\n"
-    "\n"
-    "Options:\n"
-    "  --help                show this help (COMMAND --help: the command's)\n"
-    "  --version             show the version\n"
-    "\n"
-    "Exit status: 0 done, 1 the plug-in returned an error (or a frame of a sequence failed),\n"
-    "2 a usage error or an unreadable, unsupported or unwritable file.\n";
+std::string main_help() {
+  return "Usage: solvane COMMAND [options]\n"
+         "\n"
+         "Runs the Solvane effect outside the compositing host: the plug-in module is loaded\n"
+         "into an embedded host and driven through its entry function.\n"
+         "\n"
+         "Commands:\n"
+         "  render INPUT OUTPUT   render one frame or a numbered sequence\n"
+         "  params                list the parameters the plug-in registers\n"
+         "  about                 print the plug-in's About text\n"
+         "\n"
+         "Options:\n" +
+         option_help(main_options()) +
+         "\n"
+         "Exit status: 0 done, 1 the plug-in returned an error (or a frame of a sequence failed),\n"
+         "2 a usage error or an unreadable, unsupported or unwritable file.\n";
+}
 
 std::string render_help() {
   return "Usage: solvane render INPUT OUTPUT [options]\n"
          "\n"
-         "Renders INPUT through the plug-in (global setup, parameter setup, smart pre-render, "
-         "smart\n"
-         "render) and writes OUTPUT. Nothing is written when anything fails.\n"
+         "Renders INPUT through the plug-in (global setup, parameter setup, smart pre-render,\n"
+         "smart render) and writes OUTPUT. Nothing is written when anything fails.\n"
          "\n"
          "Files: INPUT's format is told by its content, OUTPUT's by its extension. Every sample\n"
          "reaches the layer as the file stores it, whatever the file says about its alpha:\n"
          "nothing is premultiplied or unpremultiplied. RGB and grey inputs get full alpha.\n" +
-         format_help() + "\n" + kRenderOptionHelp;
+         imageio::format_help() + "\nOptions:\n" + option_help(render_options()) +
+         "\nParameter options (default: the plug-in's registered defaults; see solvane params):\n";
 }
 
-const char* const kParamsHelp =
-    "Usage: solvane params [parameter options] [--json] [--plugin PATH]\n"
-    "\n"
-    "Lists the parameters as the plug-in registered them (index, id, name, type, ranges,\n"
-    "default, choices, flags) with the values given here, and whether each is enabled or\n"
-    "disabled after the plug-in's user-interface update for those values.\n"
-    "\n"
-    "  --json                one JSON array of objects: index, id, name, type, value, default,\n"
-    "                        valid_min, valid_max, slider_min, slider_max (sliders), choices\n"
-    "                        (popups), flags, disabled. Checkboxes are true or false, popups\n"
-    "                        their choice number, colours \"RRGGBB\".\n"
-    "  --plugin PATH         the plug-in module (default: the one built with this command)\n"
-    "\n"
-    "Parameter options:\n";
+std::string params_help() {
+  return "Usage: solvane params [parameter options] [--json] [--plugin PATH]\n"
+         "\n"
+         "Lists the parameters as the plug-in registered them (index, id, name, type, ranges,\n"
+         "default, choices, flags) with the values given here, and whether each is enabled or\n"
+         "disabled after the plug-in's user-interface update for those values.\n"
+         "\n" +
+         option_help(params_options()) + "\nParameter options:\n";
+}
 
-const char* const kAboutHelp =
-    "Usage: solvane about [--plugin PATH]\n"
-    "\n"
-    "Prints the plug-in's About text; its line break is shown as a newline.\n";
+std::string about_help() {
+  return "Usage: solvane about [--plugin PATH]\n"
+         "\n"
+         "Prints the plug-in's About text; its line break is shown as a newline.\n"
+         "\n"
+         "Options:\n" +
+         option_help(about_options());
+}
 
 std::string param_option_help() {
   std::string text;
@@ -120,8 +108,8 @@ std::string param_option_help() {
 
 std::string subcommand_help(const std::string& command) {
   if (command == "render") return render_help() + param_option_help();
-  if (command == "params") return kParamsHelp + param_option_help();
-  if (command == "about") return kAboutHelp;
+  if (command == "params") return params_help() + param_option_help();
+  if (command == "about") return about_help();
   throw std::invalid_argument("no help for a command '" + command + "'");
 }
 

@@ -13,7 +13,6 @@
 namespace {
 
 using solvane::cli::EXIT_OK;
-using solvane::cli::EXIT_PLUGIN_ERROR;
 using solvane::cli::EXIT_USAGE;
 
 int fail(int status, const std::string& message) {
@@ -26,7 +25,7 @@ int dispatch(const std::vector<std::string>& words) {
   const std::string& command = words.front();
   const std::vector<std::string> args(words.begin() + 1, words.end());
   if (command == "--help" || command == "-h") {
-    std::fputs(solvane::cli::kMainHelp, stdout);
+    std::fputs(solvane::cli::main_help().c_str(), stdout);
     return EXIT_OK;
   }
   if (command == "--version") {
@@ -44,12 +43,8 @@ int dispatch(const std::vector<std::string>& words) {
 int main(int argc, char** argv) {
   solvane::cli::use_frame_memory_for_images();
   try {
-    return dispatch(solvane::cli::sys::arguments(argc, argv));
-  } catch (const solvane::cli::UsageError& e) {
-    return fail(EXIT_USAGE, e.what());
-  } catch (const solvane::cli::PluginError& e) {
-    return fail(EXIT_PLUGIN_ERROR, e.what());
+    return dispatch(solvane::sys::arguments(argc, argv));
   } catch (const std::exception& e) {
-    return fail(EXIT_PLUGIN_ERROR, e.what());
+    return fail(solvane::cli::exit_status(e), e.what());
   }
 }

@@ -75,7 +75,7 @@ RenderSettings read_settings(const CommandLine& line) {
   settings.jobs = static_cast<int>(
       parse_count("--jobs", line.value_or("--jobs", std::to_string(cores)), 1, kMaxJobs));
   read_sequence(line, settings);
-  output_format(settings.output);  // refuse an unknown extension before anything runs
+  imageio::output_format(settings.output);  // refuse an unknown extension before anything runs
   return settings;
 }
 
@@ -83,21 +83,21 @@ RenderSettings read_settings(const CommandLine& line) {
 // render, where the render's output finds it.
 minihost::Image read_layer(const PluginSession& session, const RenderSettings& settings,
                            const std::string& input, const std::string& output) {
-  const cv::Mat file = read_image(input);
-  const int depth = settings.depth.value_or(natural_host_depth(file.depth()));
-  check_format_holds(output, output_format(output), depth);
+  const cv::Mat file = imageio::read_image(input);
+  const int depth = settings.depth.value_or(imageio::natural_host_depth(file.depth()));
+  imageio::check_format_holds(output, imageio::output_format(output), depth);
   minihost::Image layer(depth, file.cols, file.rows, 0, session.frame_pool());
-  file_to_host(file, host_view(layer));
+  imageio::file_to_host(file, host_view(layer));
   return layer;
 }
 
 // Reads, renders and writes one frame; raises on any failure, leaving the output untouched.
 void render_frame(PluginSession& session, const RenderSettings& settings, const std::string& input,
                   const std::string& output, RunReporter& reporter) {
-  check_output_folder(output);
+  sys::check_output_folder(output);
   const minihost::Image layer = read_layer(session, settings, input, output);
   RenderedFrame rendered = session.render(layer, settings.downsample, input);
-  write_image(output, host_to_file(host_view(rendered.output)));
+  imageio::write_image(output, imageio::host_to_file(host_view(rendered.output)));
   if (settings.stats)
     reporter.line(stats_line(output, rendered.render_ms, sys::peak_resident_mb()));
 }

@@ -2,20 +2,15 @@
 
 #include <stdexcept>
 
+#include "command_options.h"
+
 namespace solvane::cli {
 
 const std::vector<Subcommand>& subcommands() {
   static const std::vector<Subcommand> kSubcommands = {
-      {"render",
-       {{"--depth", true},
-        {"--downsample", true},
-        {"--plugin", true},
-        {"--stats", false},
-        {"--frames", true},
-        {"--jobs", true}},
-       true},
-      {"params", {{"--plugin", true}, {"--json", false}}, true},
-      {"about", {{"--plugin", true}}, false},
+      {"render", render_options(), true},
+      {"params", params_options(), true},
+      {"about", about_options(), false},
   };
   return kSubcommands;
 }

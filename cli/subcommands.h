@@ -1,6 +1,6 @@
-// The command's subcommands and the options each takes besides --help and, where it says so, the
-// parameter options. The parser reads this list, and so do the manual page and the shell
-// completion, so none of them can offer an option the others do not know.
+// The command's subcommands, each with its options (their table and help in command_options.h)
+// and whether it takes the parameter options. The parser reads this list, and so do the manual
+// page and the shell completion, so none of them can offer an option the others do not know.
 #pragma once
 
 #include <string>

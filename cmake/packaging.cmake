@@ -55,10 +55,11 @@ if(WIN32)
   solvane_install_license(mingw-w64 /usr/share/doc/mingw-w64-x86-64-dev/copyright)
 
   # The command links the image libraries, cross-built into one prefix that keeps their
-  # licence texts in share/licenses/<library>/.
+  # licence texts in share/licenses/<library>/; the image-file layer names them (imageio/).
   if(TARGET solvane)
     get_filename_component(licenses "${OpenEXR_DIR}/../../../share/licenses" ABSOLUTE)
-    foreach(library libpng libtiff imath openexr)
+    get_target_property(image_licenses solvane_image_libraries SOLVANE_LICENSES)
+    foreach(library IN LISTS image_licenses)
       file(GLOB texts LIST_DIRECTORIES false "${licenses}/${library}/*")
       solvane_install_license(${library} ${texts})
     endforeach()

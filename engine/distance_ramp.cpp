@@ -152,7 +152,9 @@ std::int64_t mask_wide(const PF_EffectWorld& world, cv::Mat mask) {
   return set;
 }
 
-std::int64_t mask_of_depth(const PF_EffectWorld& world, int depth, const cv::Mat& mask) {
+}  // namespace
+
+std::int64_t mask_from_world(const PF_EffectWorld& world, A_long depth, const cv::Mat& mask) {
   CV_Assert(mask.type() == CV_8UC1 && mask.cols == world.width && mask.rows == world.height);
   switch (depth) {
     case DEPTH_8U:
@@ -164,24 +166,6 @@ std::int64_t mask_of_depth(const PF_EffectWorld& world, int depth, const cv::Mat
     default:
       CV_Error(cv::Error::BadDepth, "unsupported layer depth");
   }
-}
-
-}  // namespace
-
-// One pass over the alpha needs no temporary images, so the host context is not used.
-void mask_from_alpha(PF_InData* /*in_data*/, const HostImage& source, HostImage& mask) {
-  const cv::Mat pixels = source.mat();
-  CV_Assert(pixels.channels() == 4 && pixels.step <= std::size_t{INT32_MAX});
-  PF_EffectWorld world{};
-  world.data = pixels.data;
-  world.rowbytes = static_cast<A_long>(pixels.step);
-  world.width = pixels.cols;
-  world.height = pixels.rows;
-  mask_of_depth(world, source.header()->depth, mask.mat());
-}
-
-std::int64_t mask_from_world(const PF_EffectWorld& world, A_long depth, const cv::Mat& mask) {
-  return mask_of_depth(world, depth, mask);
 }
 
 void invert_mask(HostImage& mask) {

@@ -13,15 +13,11 @@
 
 namespace solvane {
 
-// Writes the coverage mask of source (4 channels, depth 8, 16 or 32, alpha in channel 0) into
-// mask (8-bit, one channel, source's size): 255 where alpha × 255 rounds to more than 1, else 0.
-// At depths 8 and 16 that is every non-zero alpha; float alpha needs at least 1.5 / 255 (NaN
-// never, +inf and any alpha above 1.0 always).
-void mask_from_alpha(PF_InData* in_data, const HostImage& source, HostImage& mask);
-
-// The same mask read straight from a host image of depth 8, 16 or 32 (rows rowbytes apart, in
-// either direction) in one pass over its pixels, without a copy of the layer. Returns the number
-// of set pixels.
+// Writes the coverage mask of a host image of depth 8, 16 or 32 (rows rowbytes apart, in either
+// direction) into mask (8-bit, one channel, the world's size) in one pass over its pixels,
+// without a copy of the layer: 255 where alpha × 255 rounds to more than 1, else 0. At depths 8
+// and 16 that is every non-zero alpha; float alpha needs at least 1.5 / 255 (NaN never, +inf and
+// any alpha above 1.0 always). Returns the number of set pixels.
 std::int64_t mask_from_world(const PF_EffectWorld& world, A_long depth, const cv::Mat& mask);
 
 // Swaps set and clear pixels of an 8-bit mask in place (every value v becomes 255 − v). A mask

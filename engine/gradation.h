@@ -35,6 +35,10 @@ enum BlurMode : A_long {
   BLUR_BILATERAL = 5,
 };
 
+// The largest "Blur Size" the parameter accepts, in full-resolution pixels: the parameter table's
+// range, and the bound the driver holds every blur to.
+constexpr A_long kLargestBlurSize = 4096;
+
 // One frame's render record: filled by the adapter, read by the driver (which sets uniform)
 // and by the shading functions. It lives until the host's pixel iteration has returned.
 struct GradationInfo {

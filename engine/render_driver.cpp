@@ -23,9 +23,6 @@ namespace solvane {
 
 namespace {
 
-// The largest "Blur Size" the parameter accepts, in full-resolution pixels.
-constexpr A_long kLargestBlurSize = 4096;
-
 // The bilateral filter's spatial weight at distance r is exp(-r²/2) (the library's sigma for a
 // non-positive one is 1): beyond 15 pixels it is below the smallest float, so a wider window
 // only adds work, O(side²) per pixel, and terms of weight 0.

@@ -5,9 +5,9 @@
 
 #include <exception>
 
-#include "cli_error.h"
 #include "host_pixels.h"
 #include "image_file.h"
+#include "image_file_error.h"
 #include "image_limits.h"
 
 namespace solvane {
@@ -48,20 +48,20 @@ constexpr std::uint64_t kFuzzMaxImagePixels = std::uint64_t{1} << 16;
 }  // namespace
 
 void prepare_image_reading() {
-  cli::set_max_image_pixels(kFuzzMaxImagePixels);
+  imageio::set_max_image_pixels(kFuzzMaxImagePixels);
 }
 
 std::string run_image_read(const std::uint8_t* data, std::size_t size) {
   const MemoryFile file(data, size);
   if (!file.open()) return "";  // the machine, not the reader
   try {
-    const cv::Mat image = cli::read_image(file.path());
+    const cv::Mat image = imageio::read_image(file.path());
     for (int depth : {8, 16, 32}) {
-      const cv::Mat frame = cli::file_to_host(image, depth);
-      cli::host_to_file(frame);
+      const cv::Mat frame = imageio::file_to_host(image, depth);
+      imageio::host_to_file(frame);
     }
-  } catch (const cli::UsageError&) {
-    // Refused with the command's message: what a corrupt file should get.
+  } catch (const imageio::ImageFileError&) {
+    // Refused with the file layer's message: what a corrupt file should get.
   } catch (const std::exception& e) {
     return std::string("escaped the reader: ") + e.what();
   }

@@ -2,7 +2,7 @@
 // (the format told by the content, PNG, TIFF or OpenEXR), then converted into host frames at
 // every depth and back into a file image, as a render and its output do.
 //
-// A file the command cannot use must be refused with its usage error; anything else that
+// A file the command cannot use must be refused with an ImageFileError; anything else that
 // escapes, and every crash or undefined behaviour on the way, is a fault.
 #pragma once
 

@@ -35,7 +35,7 @@ PF_Err global_setup(PF_InData* in_data, PF_OutData* out_data);
 // The id the host handed out at the last Global setup; 0 before the first.
 AEGP_PluginID registered_plugin_id();
 
-// PF_Cmd_PARAMS_SETUP: registers the twelve parameters of the parameter table.
+// PF_Cmd_PARAMS_SETUP: registers every parameter of the parameter table, in its order.
 PF_Err params_setup(PF_InData* in_data, PF_OutData* out_data);
 
 // PF_Cmd_UPDATE_PARAMS_UI: disables the parameters that the current choices make irrelevant.

@@ -95,13 +95,21 @@ constexpr ParamRow checkbox_row(ParamIndex index, A_long id, StrId name, const c
   return row;
 }
 
+// The number of entries of a "a|b|c" list: one more than its separators.
+constexpr int count_choices(const char* list) {
+  int count = 1;
+  for (; *list != '\0'; ++list) count += *list == '|';
+  return count;
+}
+
+// A popup offers as many choices as it has words.
 constexpr ParamRow popup_row(ParamIndex index, A_long id, StrId name, const char* option,
-                             StrId choices, const char* words, A_short num_choices, A_long dephault,
+                             StrId choices, const char* words, A_long dephault,
                              A_long GradationInfo::*field) {
   ParamRow row = common_row(index, id, name, option, PF_Param_POPUP);
   row.words = words;
   row.choices = choices;
-  row.num_choices = num_choices;
+  row.num_choices = static_cast<A_short>(count_choices(words));
   row.dephault = dephault;
   row.field.integer = field;
   return row;
@@ -146,14 +154,14 @@ constexpr ParamRow color_row(ParamIndex index, A_long id, StrId name, const char
 inline constexpr ParamRow kParamRows[] = {
     checkbox_row(PARAM_INVERT, 1, STR_INVERT, "--invert", &GradationInfo::invert),
     // "Inside" by default: every reader of the value expects a choice from 1 to 3.
-    popup_row(PARAM_IN_OUT, 2, STR_IN_OUT, "--in-out", STR_IN_OUT_CHOICES, "inside|outside|both", 3,
+    popup_row(PARAM_IN_OUT, 2, STR_IN_OUT, "--in-out", STR_IN_OUT_CHOICES, "inside|outside|both",
               IN_OUT_INSIDE, &GradationInfo::in_out),
     slider_row(PARAM_INSIDE_THRESHOLD, 3, STR_INSIDE_THRESHOLD, "--inside-threshold", {0, 1000},
                {0, 512}, 128, 0, &GradationInfo::inside_threshold),
     slider_row(PARAM_OUTSIDE_THRESHOLD, 4, STR_OUTSIDE_THRESHOLD, "--outside-threshold", {0, 1000},
                {0, 512}, 128, 0, &GradationInfo::outside_threshold),
     popup_row(PARAM_RENDER_MODE, 5, STR_RENDER_MODE, "--render-mode", STR_RENDER_MODE_CHOICES,
-              "rgb|layer", 2, RENDER_MODE_RGB, &GradationInfo::render_mode),
+              "rgb|layer", RENDER_MODE_RGB, &GradationInfo::render_mode),
     checkbox_row(PARAM_USE_BG_COLOR, 6, STR_USE_BG_COLOR, "--use-bg-color",
                  &GradationInfo::use_bg_color),
     color_row(PARAM_GRADATION_COLOR, 7, STR_GRADATION_COLOR, "--gradation-color", {255, 255, 0, 0},
@@ -161,16 +169,16 @@ inline constexpr ParamRow kParamRows[] = {
     color_row(PARAM_BG_COLOR, 8, STR_BG_COLOR, "--bg-color", {255, 0, 0, 0},
               &GradationInfo::bg_color),
     popup_row(PARAM_INTERPOLATION_MODE, 9, STR_INTERPOLATION_MODE, "--interpolation",
-              STR_INTERPOLATION_MODE_CHOICES, "constant|linear|sphere|power", 4, INTERP_LINEAR,
+              STR_INTERPOLATION_MODE_CHOICES, "constant|linear|sphere|power", INTERP_LINEAR,
               &GradationInfo::interpolation),
     float_slider_row(PARAM_POWER, 10, STR_POWER, "--power", {0.01f, 5.0f}, {0.01f, 5.0f}, 1.0f, 2,
                      0.05f, PF_ParamFlag_START_COLLAPSED, &GradationInfo::power),
     // Only the three named choices are offered; the engine still smooths 4 and 5 if a host
     // delivers them.
     popup_row(PARAM_BLUR_MODE, 11, STR_BLUR_MODE, "--blur-mode", STR_BLUR_MODE_CHOICES,
-              "none|box|gaussian", 3, BLUR_NONE, &GradationInfo::blur_mode),
-    slider_row(PARAM_BLUR_SIZE, 12, STR_BLUR_SIZE, "--blur-size", {0, 4096}, {0, 500}, 0,
-               PF_ParamFlag_START_COLLAPSED, &GradationInfo::blur_size),
+              "none|box|gaussian", BLUR_NONE, &GradationInfo::blur_mode),
+    slider_row(PARAM_BLUR_SIZE, 12, STR_BLUR_SIZE, "--blur-size", {0, kLargestBlurSize}, {0, 500},
+               0, PF_ParamFlag_START_COLLAPSED, &GradationInfo::blur_size),
 };
 
 constexpr int kParamRowCount = sizeof kParamRows / sizeof kParamRows[0];
@@ -208,14 +216,7 @@ constexpr bool field_matches_type(const ParamRow& row) {
   }
 }
 
-// The number of entries of a "a|b|c" list: one more than its separators.
-constexpr int count_choices(const char* list) {
-  int count = 1;
-  for (; *list != '\0'; ++list) count += *list == '|';
-  return count;
-}
-
-// A popup's count matches both its choice list and its command-line words; other kinds have no
+// A popup's choice list has as many entries as its command-line words; other kinds have no
 // words. Every row has a distinct "--" spelling.
 constexpr bool options_and_choices_consistent() {
   for (int i = 0; i < kParamRowCount; ++i) {
@@ -225,8 +226,7 @@ constexpr bool options_and_choices_consistent() {
       if (same_text(kParamRows[j].option, row.option)) return false;
     }
     if (row.type == PF_Param_POPUP) {
-      if (row.words == nullptr || count_choices(row.words) != row.num_choices ||
-          count_choices(get_string(row.choices)) != row.num_choices)
+      if (row.words == nullptr || count_choices(get_string(row.choices)) != row.num_choices)
         return false;
     } else if (row.words != nullptr) {
       return false;
@@ -246,6 +246,39 @@ constexpr bool rows_complete_and_in_index_order() {
   return true;
 }
 
+// Whether entry number (1-based) of a "a|b|c" list is word.
+constexpr bool choice_is(const char* list, A_long number, const char* word) {
+  for (A_long n = 1; n < number; ++n) {
+    while (*list != '|') {
+      if (*list == '\0') return false;
+      ++list;
+    }
+    ++list;
+  }
+  while (*word != '\0' && *list == *word) ++list, ++word;
+  return *word == '\0' && (*list == '|' || *list == '\0');
+}
+
+// A popup's value as the engine names it (gradation.h) and the command-line word of its choice.
+struct NamedChoice {
+  A_long value;
+  const char* word;
+};
+
+// Whether the engine names every choice of the popup once, by the choice's position.
+template <int N>
+constexpr bool engine_names_choices(ParamIndex index, const NamedChoice (&choices)[N]) {
+  const ParamRow& row = param_row(index);
+  if (N != row.num_choices) return false;
+  for (int i = 0; i < N; ++i) {
+    if (!choice_is(row.words, choices[i].value, choices[i].word)) return false;
+    for (int j = 0; j < i; ++j) {
+      if (choices[j].value == choices[i].value) return false;
+    }
+  }
+  return true;
+}
+
 constexpr bool read_order_covers_every_row_once() {
   for (int i = 0; i < kParamRowCount; ++i) {
     int seen = 0;
@@ -259,7 +292,25 @@ static_assert(kParamRowCount == PARAM_COUNT - 1, "one row per registered paramet
 static_assert(rows_complete_and_in_index_order(),
               "rows in index order, named, with distinct ids and a record field of their kind");
 static_assert(options_and_choices_consistent(),
-              "distinct --options; each popup's num_choices matches its choice list and words");
+              "distinct --options; each popup's choice list matches its words");
+// The engine's values of each popup follow its choices, as the choice lists follow the words: a
+// choice added, dropped or moved on one side only stops the build.
+static_assert(engine_names_choices(PARAM_IN_OUT, {{IN_OUT_INSIDE, "inside"},
+                                                  {IN_OUT_OUTSIDE, "outside"},
+                                                  {IN_OUT_BOTH, "both"}}),
+              "InOutMode follows the In/Out choices");
+static_assert(engine_names_choices(PARAM_RENDER_MODE,
+                                   {{RENDER_MODE_RGB, "rgb"}, {RENDER_MODE_LAYER, "layer"}}),
+              "RenderMode follows the Render Mode choices");
+static_assert(engine_names_choices(PARAM_INTERPOLATION_MODE, {{INTERP_CONSTANT, "constant"},
+                                                              {INTERP_LINEAR, "linear"},
+                                                              {INTERP_SPHERE, "sphere"},
+                                                              {INTERP_POWER, "power"}}),
+              "InterpolationMode (the falloff curves) follows the Interpolation Mode choices");
+static_assert(engine_names_choices(PARAM_BLUR_MODE, {{BLUR_NONE, "none"},
+                                                     {BLUR_NO_SCALE, "box"},
+                                                     {BLUR_BLUR, "gaussian"}}),
+              "BlurMode follows the Blur Mode choices");
 static_assert(sizeof kRenderReadOrder / sizeof kRenderReadOrder[0] == kParamRowCount &&
                   read_order_covers_every_row_once(),
               "a render reads every parameter exactly once");

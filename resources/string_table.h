@@ -75,9 +75,13 @@ inline constexpr TableString kStrings[] = {
     {STR_BLUR_MODE, "Blur Mode"},
     {STR_BLUR_MODE_CHOICES, "No Blur|Blur No Scale|Blur"},
     {STR_BLUR_SIZE, "Blur Size"},
+    // Not read by Solvane: part of the plug-in's published string table.
     {STR_ERR_LOADING_SUITE, "Error loading suite."},
+    // Not read by Solvane: part of the plug-in's published string table.
     {STR_ERR_RELEASING_SUITE, "Error releasing suite."},
+    // Not read by Solvane: part of the plug-in's published string table.
     {STR_ALL_DEPENDENCIES, "All Dependencies requested."},
+    // Not read by Solvane: part of the plug-in's published string table.
     {STR_MISSING_DEPENDENCIES, "Missing Dependencies requested."},
 };
 

@@ -65,7 +65,7 @@ std::vector<std::string> options_of(const CommandReference& reference, const Com
 
 std::string image_extensions() {
   std::vector<std::string> extensions;
-  for (const cli::ImageFormatInfo& format : cli::image_formats())
+  for (const imageio::ImageFormatInfo& format : imageio::image_formats())
     for (const std::string& extension : format.extensions)
       extensions.push_back(extension.substr(1));
   return joined(extensions, "|");

@@ -117,7 +117,7 @@ std::vector<OptionDoc> common_options(const HelpText& main) {
 
 CommandReference command_reference() {
   CommandReference reference;
-  reference.main = parse_help(cli::kMainHelp);
+  reference.main = parse_help(cli::main_help());
   reference.common = common_options(reference.main);
   reference.commands = commands_of(reference.main);
   for (const CommandDoc& command : reference.commands) check_listed(command);

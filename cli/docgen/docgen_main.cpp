@@ -28,7 +28,7 @@ int usage() {
 
 // Written whole or not at all, so that a failed run leaves no page the build would take as made.
 void write(const std::string& path, const std::string& text) {
-  solvane::cli::write_file_atomically(path, [&](const std::string& temp_path) {
+  solvane::sys::write_file_atomically(path, [&](const std::string& temp_path) {
     std::ofstream out(temp_path, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();

@@ -38,7 +38,7 @@ void check(const std::string& line) {
       throw std::runtime_error(setting.text + " is no choice of " + setting.option->option);
   }
   if (words[1] == "render" &&
-      (parsed.positionals.size() != 2 || !cli::format_by_extension(parsed.positionals[1])))
+      (parsed.positionals.size() != 2 || !imageio::format_by_extension(parsed.positionals[1])))
     throw std::runtime_error("render needs INPUT and an OUTPUT of a known format");
 }
 

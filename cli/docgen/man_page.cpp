@@ -179,10 +179,10 @@ void file_formats_section(Page& page, const CommandReference& reference) {
   if (!files) throw std::runtime_error("render --help has no paragraph on files");
   page.section("FILE FORMATS");
   page.paragraph(roff_text(files->substr(kFiles.size())));
-  for (const cli::ImageFormatInfo& format : cli::image_formats())
+  for (const imageio::ImageFormatInfo& format : imageio::image_formats())
     page.item(bold(format.name) + " (" + bold(listing(format.extensions, ", ")) + ")",
               roff_text(sentence(std::string("reads ") + format.reads)) + "\n.br\n" +
-                  roff_text(sentence(std::string("writes ") + format.writes + "; holds " +
+                  roff_text(sentence(std::string("writes ") + format.writes() + "; holds " +
                                      depth_listing(format.write_depths) + " frames")));
 }
 

@@ -20,6 +20,7 @@
 #include "param_records.h"
 #include "render_oracle.h"
 #include "run_process.h"
+#include "solvane_version.h"
 
 namespace solvane {
 namespace {
@@ -190,7 +191,7 @@ TEST_F(EndToEnd, MatchesTheEngineAtEveryDepth) {
     const auto run = solvane(args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const cv::Mat written = cli::read_image(path(c.output));
+    const cv::Mat written = imageio::read_image(path(c.output));
     const cv::Mat expected = to_file(engine_render(input, c.settings));
     ASSERT_EQ(written.type(), expected.type());
     EXPECT_EQ(cv::norm(written, expected, cv::NORM_INF), 0.0);
@@ -221,7 +222,7 @@ TEST_F(EndToEnd, DepthOverrideRescalesTheInput) {
     cv::Mat host_input;
     input8.convertTo(host_input, c.host_depth, c.scale);  // rounds to nearest
     const cv::Mat expected = to_file(engine_render(host_input, settings));
-    const cv::Mat written = cli::read_image(path(c.output));
+    const cv::Mat written = imageio::read_image(path(c.output));
     ASSERT_EQ(written.type(), expected.type());
     EXPECT_EQ(cv::norm(written, expected, cv::NORM_INF), 0.0);
   }
@@ -236,9 +237,9 @@ TEST_F(EndToEnd, RgbAndGreyInputsGetFullAlpha) {
   write("rgba.png", bgra);
   for (const char* name : {"grey.png", "rgb.png", "rgba.png"})
     ASSERT_EQ(solvane({"render", path(name), path(std::string("out_") + name)}).status, 0) << name;
-  const cv::Mat reference = cli::read_image(path("out_rgba.png"));
+  const cv::Mat reference = imageio::read_image(path("out_rgba.png"));
   for (const char* name : {"out_grey.png", "out_rgb.png"})
-    EXPECT_EQ(cv::norm(cli::read_image(path(name)), reference, cv::NORM_INF), 0.0) << name;
+    EXPECT_EQ(cv::norm(imageio::read_image(path(name)), reference, cv::NORM_INF), 0.0) << name;
 }
 
 TEST_F(EndToEnd, SequenceGoesOnPastAFailingFrame) {
@@ -261,9 +262,9 @@ TEST_F(EndToEnd, SequenceGoesOnPastAFailingFrame) {
   // Each rendered frame is what a single render of that file gives.
   ASSERT_EQ(
       solvane({"render", path("seq_0001.png"), path("single.png"), "--in-out", "both"}).status, 0);
-  const cv::Mat single = cli::read_image(path("single.png"));
+  const cv::Mat single = imageio::read_image(path("single.png"));
   for (const char* frame : {"out_0001.png", "out_0003.png"})
-    EXPECT_EQ(cv::norm(cli::read_image(path(frame)), single, cv::NORM_INF), 0.0);
+    EXPECT_EQ(cv::norm(imageio::read_image(path(frame)), single, cv::NORM_INF), 0.0);
 }
 
 TEST_F(EndToEnd, StatsLineForOneFrame) {
@@ -336,7 +337,9 @@ TEST_F(EndToEnd, PluginErrorCodeGivesStatusOneAndNoFile) {
 TEST_F(EndToEnd, AboutHelpAndVersion) {
   const auto about = solvane({"about"});
   EXPECT_EQ(about.status, 0);
-  EXPECT_EQ(about.out, "Solvane v1.0\nGenerate color gradation using distance transform.\n");
+  EXPECT_EQ(about.out, "Solvane v" + std::to_string(SOLVANE_VERSION_MAJOR) + "." +
+                           std::to_string(SOLVANE_VERSION_MINOR) +
+                           "\nGenerate color gradation using distance transform.\n");
   struct Case {
     std::vector<std::string> args;
     const char* starts;
@@ -345,7 +348,7 @@ TEST_F(EndToEnd, AboutHelpAndVersion) {
                         {{"render", "--help"}, "Usage: solvane render INPUT OUTPUT"},
                         {{"params", "--help"}, "Usage: solvane params"},
                         {{"about", "--help"}, "Usage: solvane about"},
-                        {{"--version"}, "solvane 1.0\n"}};
+                        {{"--version"}, "solvane " SOLVANE_VERSION "\n"}};
   for (const Case& c : cases) {
     const auto run = solvane(c.args);
     EXPECT_EQ(run.status, 0) << c.starts;

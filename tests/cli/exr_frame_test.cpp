@@ -31,7 +31,7 @@ TEST_F(ExrFrame, AutocroppedFrameKeepsItsDisplayWindow) {
   EXPECT_EQ(out.header().displayWindow(), window);
   EXPECT_EQ(out.header().dataWindow(), window);
   // The Outside ramp reaches past the crop: pixels left of the data window are not all clear.
-  const cv::Mat image = cli::read_image(path("out.exr"));
+  const cv::Mat image = imageio::read_image(path("out.exr"));
   ASSERT_EQ(image.size(), cv::Size(64, 48));
   double left_alpha = 0;
   for (int y = 8; y <= 39; ++y) left_alpha += image.at<cv::Vec4f>(y, 9)[3];

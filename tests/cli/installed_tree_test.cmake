@@ -1,7 +1,9 @@
 # Installs the command and the module into a fresh prefix, moves the installed tree elsewhere and
 # runs the moved command without --plugin: it must find the module beside itself, at the
 # installed layout's relative path, and never at a path of the build tree.
-#   cmake -DBUILD=DIR -DWORK=DIR -DMODULE_DIR=lib/solvane -DMODULE_NAME=Solvane.so -P THIS
+#   cmake -DBUILD=DIR -DWORK=DIR -DMODULE_DIR=lib/solvane -DMODULE_NAME=Solvane.so -DVERSION=M.N
+#         -P THIS
+# VERSION is the project's major and minor version, as the About text shows it.
 # A Windows build passes -DCOMMAND=solvane.exe (default bin/solvane), -DEMULATOR=PROGRAM that runs
 # it, and -DMISSING=PATH, the module path its error must name (default the Linux layout's).
 if(NOT DEFINED COMMAND)
@@ -25,7 +27,7 @@ endforeach()
 file(RENAME ${WORK}/installed ${WORK}/moved)
 execute_process(COMMAND ${EMULATOR} ${WORK}/moved/${COMMAND} about
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-set(expected "Solvane v1.0\nGenerate color gradation using distance transform.\n")
+set(expected "Solvane v${VERSION}\nGenerate color gradation using distance transform.\n")
 if(NOT status EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "moved tree: status ${status}, output '${out}', errors '${err}'")
 endif()

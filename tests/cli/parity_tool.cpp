@@ -29,8 +29,8 @@ int write_exr(const std::string& path) {
 
 // Counts differing samples and the largest difference; identical images print nothing.
 int compare(const std::string& expected_path, const std::string& actual_path) {
-  const cv::Mat expected = solvane::cli::read_image(expected_path);
-  const cv::Mat actual = solvane::cli::read_image(actual_path);
+  const cv::Mat expected = solvane::imageio::read_image(expected_path);
+  const cv::Mat actual = solvane::imageio::read_image(actual_path);
   if (expected.size() != actual.size() || expected.type() != actual.type()) {
     std::fprintf(stderr, "%s and %s differ in size or sample type\n", expected_path.c_str(),
                  actual_path.c_str());

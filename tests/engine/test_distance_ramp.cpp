@@ -11,6 +11,7 @@
 #include "host_image.h"
 #include "ramp_oracle.h"
 #include "render_oracle.h"
+#include "test_world.h"
 
 namespace solvane::testing {
 namespace {
@@ -40,29 +41,33 @@ void PrintTo(const AlphaCase& c, std::ostream* os) {
   *os << "depth " << c.depth << ", alpha " << c.alpha << (c.set ? ", set" : ", clear");
 }
 
-class MaskFromAlpha : public RampTest, public ::testing::WithParamInterface<AlphaCase> {};
+class MaskFromWorld : public RampTest, public ::testing::WithParamInterface<AlphaCase> {};
 
-TEST_P(MaskFromAlpha, SetsAPixelByItsAlphaOnly) {
+TEST_P(MaskFromWorld, SetsAPixelByItsAlphaOnly) {
   const AlphaCase& c = GetParam();
-  // Colour channels high everywhere: only channel 0 may decide.
+  // Colour channels high everywhere: only channel 0 may decide. The bytes past each row's pixels
+  // hold TestWorld's padding, which must not be read as a pixel.
   cv::Mat wide(2, 3, CV_64FC4, cv::Scalar(0, 1000, 1000, 1000));
   wide.at<cv::Vec4d>(1, 1)[0] = c.alpha;
-  cv::Mat source;
-  wide.convertTo(source, cv_depth(c.depth));
+  cv::Mat pixels;
+  wide.convertTo(pixels, cv_depth(c.depth));
+  TestWorld layer(c.depth, pixels.cols, pixels.rows);
+  for (int y = 0; y < pixels.rows; ++y) {
+    std::memcpy(static_cast<char*>(layer.world().data) + y * layer.world().rowbytes, pixels.ptr(y),
+                pixels.cols * pixels.elemSize());
+  }
 
-  HostImage image(&in_data_), mask(&in_data_);
-  fill(image, source);
-  ASSERT_EQ(mask.create(source.size(), DEPTH_8U, 1), PF_Err_NONE);
-  mask_from_alpha(&in_data_, image, mask);
+  cv::Mat mask(pixels.size(), CV_8U, cv::Scalar(77));
+  const std::int64_t set = mask_from_world(layer.world(), c.depth, mask);
 
   cv::Mat expected(2, 3, CV_8U, cv::Scalar(0));
   expected.at<std::uint8_t>(1, 1) = c.set ? 255 : 0;
-  EXPECT_EQ(cv::norm(mask.mat(), expected, cv::NORM_INF), 0.0);
-  EXPECT_EQ(ledger().live_blocks(), 4) << "the temporaries are released on return";
+  EXPECT_EQ(cv::norm(mask, expected, cv::NORM_INF), 0.0);
+  EXPECT_EQ(set, c.set ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Alphas, MaskFromAlpha,
+    Alphas, MaskFromWorld,
     ::testing::Values(AlphaCase{8, 1, true}, AlphaCase{8, 255, true}, AlphaCase{16, 1, true},
                       AlphaCase{16, 32768, true}, AlphaCase{32, 0.004, false},
                       AlphaCase{32, 0.006, true}, AlphaCase{32, 2.0, true},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plugin_test.h"
+#include "solvane_version.h"
 
 namespace solvane {
 namespace test {
@@ -48,7 +49,9 @@ TEST_F(DispatchTest, UnhandledSelectorsReturnZeroAndTouchNothing) {
 TEST_F(DispatchTest, AboutWritesNameVersionAndDescription) {
   std::string text;
   ASSERT_EQ(host().about(&text), PF_Err_NONE);
-  EXPECT_EQ(text, "Solvane v1.0\rGenerate color gradation using distance transform.");
+  EXPECT_EQ(text, "Solvane v" + std::to_string(SOLVANE_VERSION_MAJOR) + "." +
+                      std::to_string(SOLVANE_VERSION_MINOR) +
+                      "\rGenerate color gradation using distance transform.");
 }
 
 TEST_F(DispatchTest, AboutWithoutTheAnsiSuiteFailsAndLeavesTheMessage) {

@@ -8,10 +8,10 @@
 #include <stdexcept>
 
 #include "atomic_file.h"
-#include "cli_error.h"
 #include "frame_pattern.h"
 #include "image_file.h"
 #include "image_format.h"
+#include "system_error.h"
 
 namespace solvane::cli {
 namespace {
@@ -36,7 +36,7 @@ TEST(WindowsPaths, FormatsAndFramesOfDrivePaths) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const ImageFormatInfo* info = format_by_extension(c.path);
+    const imageio::ImageFormatInfo* info = imageio::format_by_extension(c.path);
     EXPECT_STREQ(info ? info->name : nullptr, c.format);
     const HashRun run = find_hash_run(c.path);
     ASSERT_EQ(run.present(), c.frame_7 != nullptr);
@@ -79,7 +79,7 @@ TEST_F(WindowsOutput, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
   ASSERT_EQ(target.find('/'), std::string::npos) << target;
   ASSERT_EQ(target[1], ':') << target;
   put(target, "old");
-  write_file_atomically(target, [&](const std::string& temp) {
+  sys::write_file_atomically(target, [&](const std::string& temp) {
     EXPECT_EQ(fs::path(temp).parent_path(), folder_) << temp;
     put(temp, "new");
   });
@@ -90,22 +90,22 @@ TEST_F(WindowsOutput, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
 TEST_F(WindowsOutput, AFailedWriteKeepsTheOldFile) {
   const std::string target = path("frame.tif");
   put(target, "old");
-  EXPECT_THROW(write_file_atomically(target,
-                                     [](const std::string& temp) {
-                                       put(temp, "half");
-                                       throw std::runtime_error("disk full");
-                                     }),
-               UsageError);
+  EXPECT_THROW(sys::write_file_atomically(target,
+                                          [](const std::string& temp) {
+                                            put(temp, "half");
+                                            throw std::runtime_error("disk full");
+                                          }),
+               sys::SystemError);
   EXPECT_EQ(contents(target), "old");
   EXPECT_EQ(files(), 1u);
 }
 
 TEST_F(WindowsOutput, OutputFolderMustExist) {
   put(path("plain"), "x");
-  EXPECT_NO_THROW(check_output_folder(path("out.png")));
-  EXPECT_NO_THROW(check_output_folder(folder_.root_name().string() + "\\out.png"));
-  EXPECT_THROW(check_output_folder(path("missing\\out.png")), UsageError);
-  EXPECT_THROW(check_output_folder(path("plain\\out.png")), UsageError);
+  EXPECT_NO_THROW(sys::check_output_folder(path("out.png")));
+  EXPECT_NO_THROW(sys::check_output_folder(folder_.root_name().string() + "\\out.png"));
+  EXPECT_THROW(sys::check_output_folder(path("missing\\out.png")), sys::SystemError);
+  EXPECT_THROW(sys::check_output_folder(path("plain\\out.png")), sys::SystemError);
 }
 
 // Paths are UTF-8 inside the command: each library must open a name outside the active code
@@ -122,9 +122,9 @@ TEST_F(WindowsOutput, ImageFilesWithNamesOutsideTheCodePage) {
     cv::Mat image(3, 5, c.type);
     cv::randu(image, 0, 200);
     const std::string file = path(c.name);
-    write_image(file, image);
+    imageio::write_image(file, image);
     EXPECT_TRUE(fs::exists(fs::u8path(file)));
-    const cv::Mat back = read_image(file);
+    const cv::Mat back = imageio::read_image(file);
     ASSERT_EQ(back.type(), image.type());
     EXPECT_EQ(cv::norm(back, image, cv::NORM_INF), 0.0);
   }

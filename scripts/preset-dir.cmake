@@ -1,0 +1,46 @@
+# Prints the build folder of a configure preset of CMakePresets.json, so that the Makefile and
+# the scripts find each build where the presets put it and name no folder of their own.
+#   cmake -DPRESET=NAME -P scripts/preset-dir.cmake
+# The folder is the preset's binaryDir or, without one, that of the preset it inherits from (the
+# first one listed), with ${sourceDir} and ${presetName} expanded.
+cmake_minimum_required(VERSION 3.21)
+if(NOT PRESET)
+  message(FATAL_ERROR "usage: cmake -DPRESET=NAME -P scripts/preset-dir.cmake")
+endif()
+get_filename_component(source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+file(READ "${source_dir}/CMakePresets.json" presets)
+string(JSON count LENGTH "${presets}" configurePresets)
+math(EXPR last "${count} - 1")
+
+# The position of the configure preset called name.
+function(preset_index name out)
+  foreach(i RANGE ${last})
+    string(JSON each GET "${presets}" configurePresets ${i} name)
+    if(each STREQUAL name)
+      set(${out} ${i} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "CMakePresets.json has no configure preset '${name}'")
+endfunction()
+
+set(name "${PRESET}")
+while(TRUE)
+  preset_index("${name}" i)
+  string(JSON dir ERROR_VARIABLE no_dir GET "${presets}" configurePresets ${i} binaryDir)
+  if(NOT no_dir)
+    break()
+  endif()
+  string(JSON parents ERROR_VARIABLE no_parent GET "${presets}" configurePresets ${i} inherits)
+  if(no_parent)
+    message(FATAL_ERROR "configure preset '${PRESET}' has no binaryDir")
+  endif()
+  string(JSON kind TYPE "${presets}" configurePresets ${i} inherits)
+  if(kind STREQUAL "ARRAY")
+    string(JSON parents GET "${presets}" configurePresets ${i} inherits 0)
+  endif()
+  set(name "${parents}")
+endwhile()
+string(REPLACE "\${sourceDir}" "${source_dir}" dir "${dir}")
+string(REPLACE "\${presetName}" "${PRESET}" dir "${dir}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${dir}")
