@@ -38,7 +38,7 @@ std::vector<CommandDoc> commands_of(const HelpText& main) {
     if (command.help.usage.rfind("solvane " + command.name, 0) != 0)
       disagree("the usage line of " + command.name + " --help");
     command.with_params = parsed[i].with_params;
-    for (const cli::OptionSpec& spec : parsed[i].options) command.options.push_back(spec.name);
+    for (const cli::OptionSpec& taken : parsed[i].options) command.options.push_back(taken.name);
   }
   return commands;
 }
@@ -54,19 +54,19 @@ std::vector<OptionDoc> own_options(const std::vector<CommandDoc>& commands) {
   std::vector<OptionDoc> options;
   for (const CommandDoc& command : commands) {
     const cli::Subcommand& parsed = cli::subcommand(command.name);
-    for (const cli::OptionSpec& spec : parsed.options) {
-      if (!mentions(command.help, spec.name))
-        disagree(command.name + " --help does not mention " + spec.name);
+    for (const cli::OptionSpec& taken : parsed.options) {
+      if (!mentions(command.help, taken.name))
+        disagree(command.name + " --help does not mention " + taken.name);
       auto known = std::find_if(options.begin(), options.end(),
-                                [&](const OptionDoc& option) { return option.name == spec.name; });
+                                [&](const OptionDoc& option) { return option.name == taken.name; });
       if (known == options.end()) {
-        const HelpEntry* entry = describe(commands, spec.name);
-        if (!entry) disagree("no help describes " + std::string(spec.name));
-        options.push_back({spec.name, term_value(*entry), entry->description, {}, nullptr});
+        const HelpEntry* entry = describe(commands, taken.name);
+        if (!entry) disagree("no help describes " + std::string(taken.name));
+        options.push_back({taken.name, term_value(*entry), entry->description, {}, nullptr});
         known = options.end() - 1;
       }
-      if (known->value.empty() == spec.takes_value)
-        disagree(std::string(spec.name) + "'s help and parser differ on whether it takes a value");
+      if (known->value.empty() == taken.takes_value)
+        disagree(std::string(taken.name) + "'s help and parser differ on whether it takes a value");
       known->commands.push_back(command.name);
     }
   }
