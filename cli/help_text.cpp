@@ -14,19 +14,9 @@
 namespace solvane::cli {
 namespace {
 
-std::string value_form(const ParamRow& option) {
-  switch (option.type) {
-    case PF_Param_CHECKBOX:
-      return "";
-    case PF_Param_POPUP:
-      return std::string(" ") + option.words + "|N";
-    case PF_Param_SLIDER:
-      return " N";
-    case PF_Param_FLOAT_SLIDER:
-      return " F";
-    default:
-      return " RRGGBB";
-  }
+// " 8|16|32" after an option's name; nothing for a switch.
+std::string spaced(const std::string& value) {
+  return value.empty() ? value : " " + value;
 }
 
 // Whether a popup's words are its choice names in lower case, so that help need not pair them.
@@ -97,7 +87,7 @@ std::string about_help() {
 std::string param_option_help() {
   std::string text;
   for (const ParamRow& option : kParamRows)
-    text += "  " + std::string(option.option) + value_form(option) + "\n";
+    text += "  " + std::string(option.option) + spaced(param_value_form(option)) + "\n";
   text += "  Popups take a choice word or the choice number; colours are 8-bit hex;\n";
   for (const ParamRow& option : kParamRows)
     if (option.type == PF_Param_POPUP && !words_match_choices(option))

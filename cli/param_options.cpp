@@ -123,6 +123,21 @@ std::vector<std::string> split_words(const char* list) {
   return words;
 }
 
+std::string param_value_form(const ParamRow& option) {
+  switch (option.type) {
+    case PF_Param_CHECKBOX:
+      return "";
+    case PF_Param_POPUP:
+      return std::string(option.words) + "|N";
+    case PF_Param_SLIDER:
+      return "N";
+    case PF_Param_FLOAT_SLIDER:
+      return "F";
+    default:
+      return "RRGGBB";
+  }
+}
+
 std::string choice_words(const ParamRow& option) {
   std::string joined;
   for (const std::string& word : split_words(option.words))

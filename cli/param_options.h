@@ -28,6 +28,10 @@ struct ParamSetting {
 // valid range or an unknown choice.
 void apply_param_setting(const ParamSetting& setting, PF_ParamDef& def);
 
+// How help shows the option's value: "inside|outside|both|N" for a popup, "N" for a slider, "F"
+// for a float slider, "RRGGBB" for a colour; empty for a checkbox, which takes none.
+std::string param_value_form(const ParamRow& option);
+
 // The words of a popup option joined by ", ", for messages.
 std::string choice_words(const ParamRow& option);
 

@@ -1,7 +1,7 @@
-// Everything the manual page and the shell completion say about the command, gathered from the
-// subcommand list, the parameter table and the help texts, and checked against each other: an
-// option the parser takes but no help text describes, or one a help text lists but the parser
-// refuses, stops the build instead of reaching a page or a completion.
+// Everything the manual page and the shell completion say about the command. The options come
+// from the tables the parser and --help read (the subcommand list, the parameter table); the
+// commands' usage lines and prose from their help texts, whose list of commands must be the
+// parser's. A disagreement stops the build instead of reaching a page or a completion.
 #pragma once
 
 #include <string>
@@ -15,7 +15,7 @@ namespace solvane::docgen {
 struct OptionDoc {
   std::string name;                   // "--depth"
   std::string value;                  // its value form as help shows it, "8|16|32"; "" for a switch
-  std::string description;            // as help gives it; empty for the parameter options
+  std::string description;            // its help in one line; empty for the parameter options
   std::vector<std::string> commands;  // the subcommands that take it
   const ParamRow* param = nullptr;    // the parameter a parameter option sets
 };

@@ -62,22 +62,11 @@ std::string term_name(const HelpEntry& entry) {
   return entry.term.substr(0, entry.term.find(' '));
 }
 
-std::string term_value(const HelpEntry& entry) {
-  const size_t space = entry.term.find(' ');
-  return space == std::string::npos ? "" : entry.term.substr(space + 1);
-}
-
 bool is_literal_word(const std::string& word) {
   if (word == "options" || word == "parameter") return false;
   for (char c : word)
     if (std::islower(static_cast<unsigned char>(c))) return true;
   return !word.empty() && std::isdigit(static_cast<unsigned char>(word[0]));
-}
-
-const HelpEntry* find_entry(const HelpText& help, const std::string& option) {
-  for (const HelpEntry& entry : help.entries)
-    if (term_name(entry) == option) return &entry;
-  return nullptr;
 }
 
 const std::string* find_paragraph(const HelpText& help, const std::string& start) {

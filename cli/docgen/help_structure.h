@@ -1,6 +1,7 @@
-// The command's help texts read back as structure, so that the manual page and the shell
-// completion take every option's spelling, value form and description from the text --help
-// prints. The texts are laid out as:
+// The command's help texts read back as structure, so that the manual page takes the commands'
+// usage lines and prose, and the list of commands, from the text --help prints. The options are
+// read from their own tables instead (command_options.h, the parameter table). The texts are laid
+// out as:
 //
 //   Usage: solvane render INPUT OUTPUT [options]     the usage line
 //   Renders INPUT through the plug-in ...            prose: unindented lines, one paragraph
@@ -30,18 +31,12 @@ struct HelpText {
 
 HelpText parse_help(const std::string& text);
 
-// The term's first word: the option an entry describes, "--depth".
+// The term's first word: the command or option an entry describes, "render", "--depth".
 std::string term_name(const HelpEntry& entry);
-// What follows the name in the term: the option's value form, "8|16|32"; empty for a switch.
-std::string term_value(const HelpEntry& entry);
-
 // Whether a word of a usage line or value form is typed as it stands (a name in lower case, an
 // option, a number) rather than standing for something (upper case: "INPUT", "A-B", "RRGGBB";
 // the "options" and "parameter options" of a usage line).
 bool is_literal_word(const std::string& word);
-
-// The entry whose term names option, or nullptr.
-const HelpEntry* find_entry(const HelpText& help, const std::string& option);
 
 // The paragraph that begins with start, or nullptr.
 const std::string* find_paragraph(const HelpText& help, const std::string& start);

@@ -1,10 +1,12 @@
-// Reading the help texts back as structure, and the checks that keep them and the option tables
-// in agreement.
+// Reading the help texts back as structure, and gathering the options from their tables.
 #include "help_structure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "command_reference.h"
 #include "subcommands.h"
@@ -39,19 +41,20 @@ TEST(HelpStructure, ReadsUsageProseAndEntries) {
   EXPECT_EQ(help.paragraphs, (std::vector<std::string>{"Renders INPUT and writes OUTPUT.",
                                                        "Files: read by content."}));
   ASSERT_EQ(help.entries.size(), 5u);
-  EXPECT_EQ(help.entries[0].term, "PNG (.png)");
-  EXPECT_EQ(help.entries[0].description, "reads grey");
-  const HelpEntry* depth = find_entry(help, "--depth");
-  ASSERT_NE(depth, nullptr);
-  EXPECT_EQ(term_value(*depth), "8|16|32");
-  EXPECT_EQ(depth->description, "host depth (default: 8, 16 or 32 after the input file)");
-  const HelpEntry* in_out = find_entry(help, "--in-out");
-  ASSERT_NE(in_out, nullptr);
-  EXPECT_EQ(term_value(*in_out), "inside|outside|both|N");
-  EXPECT_EQ(in_out->description, "");
-  EXPECT_EQ(term_value(*find_entry(help, "--invert")), "");
-  EXPECT_EQ(find_entry(help, "--in"), nullptr);  // a name, not a prefix
+  const std::vector<std::pair<std::string, std::string>> kEntries = {
+      {"PNG (.png)", "reads grey"},
+      {"--depth 8|16|32", "host depth (default: 8, 16 or 32 after the input file)"},
+      {"--stats", "print stats"},
+      {"--in-out inside|outside|both|N", ""},
+      {"--invert", ""},
+  };
+  for (size_t i = 0; i < kEntries.size(); ++i) {
+    EXPECT_EQ(help.entries[i].term, kEntries[i].first);
+    EXPECT_EQ(help.entries[i].description, kEntries[i].second);
+  }
+  EXPECT_EQ(term_name(help.entries[3]), "--in-out");
   ASSERT_NE(find_paragraph(help, "Files: "), nullptr);
+  EXPECT_EQ(find_paragraph(help, "Options"), nullptr);  // a heading, not prose
 }
 
 TEST(HelpStructure, ValueWordsAreTheLiteralOnes) {
@@ -62,16 +65,24 @@ TEST(HelpStructure, ValueWordsAreTheLiteralOnes) {
     EXPECT_TRUE(value_words(placeholder).empty()) << placeholder;
 }
 
-// The command's own help texts agree with its option tables: every option the parser takes is
-// described, with the value form it parses, and every parameter has its option.
-TEST(CommandReference, CoversEveryOptionOfTheTables) {
+// Each option is described once with every command that takes it, its help in one line, and
+// every parameter has its option with the value form help shows.
+TEST(CommandReference, GathersEachOptionOnceWithItsCommands) {
   const CommandReference reference = command_reference();
-  std::vector<std::string> names;
-  for (const OptionDoc& option : reference.options) names.push_back(option.name);
+  auto find = [&](const std::string& name) {
+    return std::find_if(reference.options.begin(), reference.options.end(),
+                        [&](const OptionDoc& option) { return option.name == name; });
+  };
   for (const cli::Subcommand& command : cli::subcommands())
     for (const cli::OptionSpec& option : command.options)
-      EXPECT_NE(std::find(names.begin(), names.end(), option.name), names.end()) << option.name;
-  for (const OptionDoc& option : reference.options) EXPECT_FALSE(option.description.empty());
+      ASSERT_NE(find(option.name), reference.options.end()) << option.name;
+  const auto plugin = find("--plugin");
+  EXPECT_EQ(plugin->commands, (std::vector<std::string>{"render", "params", "about"}));
+  EXPECT_EQ(plugin->value, "PATH");
+  const auto frames = find("--frames");
+  EXPECT_EQ(frames->description.find('\n'), std::string::npos);
+  EXPECT_NE(frames->description.find("that stands for"), std::string::npos);
+  EXPECT_TRUE(find("--stats")->value.empty());
   ASSERT_EQ(reference.params.size(), static_cast<size_t>(kParamRowCount));
   EXPECT_EQ(reference.params[1].value, "inside|outside|both|N");
 }
