@@ -41,7 +41,7 @@ if(WIN32)
   # Unpacking gives one folder of that name, everything flat inside it.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
   # And an installer of the same files.
-  include(${CMAKE_CURRENT_LIST_DIR}/windows-installer.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_installer.cmake)
 
   configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt
     ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY)

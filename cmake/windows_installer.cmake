@@ -9,9 +9,9 @@ set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging/windows-installer)
 set(CPACK_NSIS_SOLVANE_INCLUDE_DIR ${PROJECT_SOURCE_DIR}/packaging/windows-installer)
 # Per generator: one time in the stripped binaries' headers, so that the installer's files are
 # the zip's byte for byte; the installer's own file name, its files without the zip's top folder.
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/windows-cpack-settings.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/windows_cpack_settings.cmake)
 # After staging: the list of staged files the installer installs and the uninstaller removes.
-list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/windows-installer-files.cmake)
+list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/windows_installer_files.cmake)
 
 get_target_property(solvane_module_suffix Solvane SUFFIX)
 set(CPACK_NSIS_SOLVANE_MODULE "Solvane${solvane_module_suffix}")
