@@ -4,6 +4,7 @@
 // (system_error.h).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ size_t name_start(const std::string& path);
 
 // std::fopen for a UTF-8 path; nullptr with errno set when it fails.
 std::FILE* open_file(const std::string& path, const char* mode);
+
+// The size in bytes of an open file, as the system holds it (not the stream's position); raises
+// a SystemError with the reason when the system cannot tell.
+std::uint64_t file_size(std::FILE* file);
 
 // Empty when folder names an existing folder, else why it does not.
 std::string folder_problem(const std::string& folder);

@@ -24,6 +24,12 @@ std::FILE* open_file(const std::string& path, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }
 
+std::uint64_t file_size(std::FILE* file) {
+  struct stat info;
+  if (::fstat(::fileno(file), &info) != 0) throw SystemError(std::strerror(errno));
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 std::string folder_problem(const std::string& folder) {
   struct stat info;
   if (::stat(folder.c_str(), &info) != 0) return std::strerror(errno);

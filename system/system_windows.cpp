@@ -69,6 +69,12 @@ std::FILE* open_file(const std::string& path, const char* mode) {
   return _wfopen(wide(path).c_str(), wide(mode).c_str());
 }
 
+std::uint64_t file_size(std::FILE* file) {
+  const __int64 size = _filelengthi64(_fileno(file));
+  if (size < 0) throw SystemError(std::strerror(errno));
+  return static_cast<std::uint64_t>(size);
+}
+
 std::string folder_problem(const std::string& folder) {
   const DWORD attributes = GetFileAttributesW(wide(folder).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return system_message(GetLastError());
