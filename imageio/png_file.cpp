@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -33,6 +34,14 @@ constexpr int kFastStrategy = Z_RLE;
 constexpr int kSmallestLevel = 9;
 // A larger stdio buffer than the default saves most of the system calls of a large frame.
 constexpr size_t kFileBuffer = 1 << 20;
+// libpng's own limits, set on every reader rather than left to how the library was built. Its
+// side limit is the readers' (libpng's default, 10^6, would refuse PNGs as wide as the TIFF and
+// OpenEXR readers accept). The reader keeps no ancillary chunk (see ReadStructs), so the other
+// two bound only what libpng would keep should that change: 8 MB for one chunk's data, inflated
+// or not (an ICC profile, the largest ancillary data a frame carries, is rarely above 1 MB),
+// and libpng's own count of kept text and unknown chunks.
+constexpr png_alloc_size_t kChunkMallocMax = png_alloc_size_t{8} << 20;
+constexpr png_uint_32 kChunkCacheMax = 1000;
 
 struct ErrorText {
   char text[256] = "";
@@ -73,13 +82,49 @@ struct Header {
   int bit_depth = 0;
 };
 
+// The file libpng reads, and how many of its bytes libpng has not read yet.
+struct Source {
+  std::FILE* file;
+  std::uint64_t left;
+};
+
+// Four ASCII letters, whatever the locale.
+bool is_chunk_type(png_const_bytep type) {
+  for (int i = 0; i < 4; ++i) {
+    const int lower = type[i] | 0x20;
+    if (lower < 'a' || lower > 'z') return false;
+  }
+  return true;
+}
+
+// libpng reads a chunk's length and type in one call (PNG_IO_CHUNK_HDR), before it reads or
+// allocates anything for the chunk: a length that the rest of the file cannot hold with the
+// chunk's CRC is refused there, named, whichever chunks libpng reads whole. (Its text chunks it
+// did, allocating and clearing the declared length first: 2 GB for a file of 100 bytes, since
+// above its chunk limit the library only warns.) A type that is not four letters is left to
+// libpng, which refuses it.
+void read_checked(png_structp png, png_bytep data, size_t length) {
+  auto* source = static_cast<Source*>(png_get_io_ptr(png));
+  if (std::fread(data, 1, length, source->file) != length)
+    png_error(png, std::ferror(source->file) ? std::strerror(errno) : "the file ends early");
+  source->left -= std::min<std::uint64_t>(length, source->left);  // a file that grows meanwhile
+  const bool chunk_header = (png_get_io_state(png) & PNG_IO_MASK_LOC) == PNG_IO_CHUNK_HDR;
+  if (!chunk_header || length != 8 || !is_chunk_type(data + 4)) return;
+  const png_uint_32 declared = png_get_uint_32(data);
+  if (std::uint64_t{declared} + 4 <= source->left) return;
+  char message[80];
+  std::snprintf(message, sizeof message, "%.4s chunk declares %u bytes, past the end of the file",
+                reinterpret_cast<const char*>(data + 4), static_cast<unsigned>(declared));
+  png_error(png, message);
+}
+
 // Reads the chunks before the pixels and asks libpng for samples as stored, expanded to whole
 // bytes: palette to RGB, 1, 2 and 4-bit grey to 8 bits, any tRNS chunk to an alpha channel,
 // colour in blue, green, red order and 16-bit samples in the machine's byte order. No gamma or
 // colour chunk is applied: libpng only transforms what it is asked to.
-bool read_header(png_structp png, png_infop info, std::FILE* file, Header* header) {
+bool read_header(png_structp png, png_infop info, Source* source, Header* header) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, file);
+  png_set_read_fn(png, source, read_checked);
   png_read_info(png, info);
   const int colour_type = png_get_color_type(png, info);
   const int bit_depth = png_get_bit_depth(png, info);
@@ -143,7 +188,9 @@ bool write_smallest(png_structp png, png_infop info, std::FILE* file, const cv::
   return true;
 }
 
-// libpng's reading state, freed however the read ends.
+// libpng's reading state, freed however the read ends. Every ancillary chunk but tRNS (text,
+// colour and gamma, Exif, unknown ones) is skipped unread: nothing in them changes the values
+// the reader returns, and a skipped chunk costs its bytes only, read through a small buffer.
 struct ReadStructs {
   explicit ReadStructs(ErrorText* error)
       : png(png_create_read_struct(PNG_LIBPNG_VER_STRING, error, on_error, on_warning)),
@@ -152,6 +199,13 @@ struct ReadStructs {
       png_destroy_read_struct(&png, nullptr, nullptr);
       throw std::bad_alloc();
     }
+    const auto side = static_cast<png_uint_32>(kMaxImageSide);
+    png_set_user_limits(png, side, side);
+    png_set_chunk_malloc_max(png, kChunkMallocMax);
+    png_set_chunk_cache_max(png, kChunkCacheMax);
+    // A negative count names every known chunk but IHDR, PLTE, tRNS, IDAT and IEND, and
+    // makes the handling the default for unknown ones.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   }
   ~ReadStructs() { png_destroy_read_struct(&png, &info, nullptr); }
   ReadStructs(const ReadStructs&) = delete;
@@ -174,8 +228,9 @@ cv::Mat read_png(const std::string& path) {
   std::setvbuf(file.get(), nullptr, _IOFBF, kFileBuffer);
   ErrorText error;
   ReadStructs structs(&error);
+  Source source{file.get(), sys::file_size(file.get())};
   Header header;
-  if (!read_header(structs.png, structs.info, file.get(), &header))
+  if (!read_header(structs.png, structs.info, &source, &header))
     throw std::runtime_error(std::string("the PNG cannot be decoded: ") + error.text);
   check_image_size(header.width, header.height);
   cv::Mat image(static_cast<int>(header.height), static_cast<int>(header.width),

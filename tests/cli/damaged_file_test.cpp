@@ -1,13 +1,16 @@
 // Damaged, truncated, oversized and unsupported input files through the real binary: each gives
 // exit status 2 and one line naming the file and the reason, and nothing is written. A file
 // whose only damage is in an ancillary chunk renders, and no library warning reaches stderr.
+// Files that declare 2 GB of data in a few hundred bytes cost no more than their bytes.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "image_fixtures.h"
 #include "run_process.h"
@@ -59,12 +62,50 @@ Bytes big_endian_bytes(std::uint32_t v) {
           static_cast<char>(v)};
 }
 
-// A PNG chunk with its length and a correct CRC.
-Bytes chunk(const Bytes& type, const Bytes& data) {
-  const Bytes body = type + data;
-  const auto crc = static_cast<std::uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-  return big_endian_bytes(static_cast<std::uint32_t>(data.size())) + body + big_endian_bytes(crc);
+Bytes little_endian_bytes(std::uint32_t v, int bytes) {
+  Bytes out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i));
+  return out;
+}
+
+// A 10 x 6 RGB TIFF of one Deflate strip, little-endian, written byte by byte so that it can
+// declare what libtiff's writer never would: a strip of `strip_bytes` (0: its real size) and
+// one more directory entry (tag, type, count, value), if `extra` has a tag.
+struct TiffEntry {
+  std::uint16_t tag, type;
+  std::uint32_t count, value;
+};
+Bytes crafted_tiff(std::uint32_t strip_bytes, const TiffEntry& extra) {
+  const Bytes raw(10 * 6 * 3, '\x80');
+  Bytes strip(compressBound(static_cast<uLong>(raw.size())), '\0');
+  uLongf size = static_cast<uLongf>(strip.size());
+  compress(reinterpret_cast<Bytef*>(strip.data()), &size,
+           reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
+  strip.resize(size);
+  const auto strip_size = static_cast<std::uint32_t>(size);
+  constexpr std::uint16_t kShort = 3, kLong = 4;
+  std::vector<TiffEntry> entries = {
+      {256, kShort, 1, 10},                                     // ImageWidth
+      {257, kShort, 1, 6},                                      // ImageLength
+      {258, kShort, 1, 8},                                      // BitsPerSample
+      {259, kShort, 1, 8},                                      // Compression: Deflate
+      {262, kShort, 1, 2},                                      // Photometric: RGB
+      {273, kLong, 1, 8},                                       // StripOffsets
+      {277, kShort, 1, 3},                                      // SamplesPerPixel
+      {278, kShort, 1, 6},                                      // RowsPerStrip
+      {279, kLong, 1, strip_bytes ? strip_bytes : strip_size},  // StripByteCounts
+  };
+  if (extra.tag != 0) entries.push_back(extra);
+  std::sort(entries.begin(), entries.end(),
+            [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
+  Bytes tiff = "II*" + Bytes(1, '\0') + little_endian_bytes(8 + strip_size, 4) + strip;
+  tiff += little_endian_bytes(static_cast<std::uint32_t>(entries.size()), 2);
+  for (const TiffEntry& e : entries)
+    tiff += little_endian_bytes(e.tag, 2) + little_endian_bytes(e.type, 2) +
+            little_endian_bytes(e.count, 4) +
+            little_endian_bytes(e.value, e.type == kShort ? 2 : 4) +
+            (e.type == kShort ? Bytes(2, '\0') : Bytes());
+  return tiff + little_endian_bytes(0, 4);  // no next directory
 }
 
 // The offset of the first chunk of a type (its length field).
@@ -84,7 +125,8 @@ TEST_F(DamagedFile, RefusedInOneLineWithNothingWritten) {
   Bytes huge = png;
   const Bytes ihdr = png.substr(16, 13);
   huge.replace(8, 25,
-               chunk("IHDR", big_endian_bytes(100000) + big_endian_bytes(100000) + ihdr.substr(8)));
+               testing::png_chunk(
+                   "IHDR", big_endian_bytes(100000) + big_endian_bytes(100000) + ihdr.substr(8)));
   // A string attribute declaring 2 GB (size 0x7ffffff0, little-endian) in a file of 400 bytes.
   const Bytes huge_attribute =
       exr.substr(0, 8) + Bytes("comment\0string\0\xf0\xff\xff\x7f", 19) + exr.substr(8);
@@ -124,7 +166,7 @@ TEST_F(DamagedFile, RefusedInOneLineWithNothingWritten) {
 TEST_F(DamagedFile, DamagedAncillaryChunkRendersWithoutNoise) {
   const Bytes png = read("good.png");
   const size_t idat = find_chunk(png, "IDAT");
-  Bytes text = chunk("tEXt", Bytes("Comment\0damaged", 15));
+  Bytes text = testing::png_chunk("tEXt", Bytes("Comment\0damaged", 15));
   text[text.size() - 1] ^= 0x01;  // a wrong CRC
   Bytes damaged = png.substr(0, idat);
   for (int i = 0; i < 40; ++i) damaged += text;  // many warnings' worth
@@ -133,6 +175,76 @@ TEST_F(DamagedFile, DamagedAncillaryChunkRendersWithoutNoise) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(fs::exists(path("out.png")));
+}
+
+// The command in a shell that first limits its data segment (heap and private writable
+// mappings: what an allocation takes) to 512 MB, a quarter of what each file declares. Unlike
+// the address space, it leaves out what glibc reserves for each thread's arena, so the renders
+// fit on a machine of many cores too. AddressSanitizer's shadow counts as data, so under it the
+// limit is its allocator's: no allocation above 512 MB, the cost at stake being one allocation
+// of the declared size.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kMemoryLimit =
+    "ASAN_OPTIONS=\"$ASAN_OPTIONS:max_allocation_size_mb=512:allocator_may_return_null=1\" "
+    "exec \"$@\"";
+#else
+constexpr const char* kMemoryLimit = "ulimit -d 524288 && exec \"$@\"";
+#endif
+
+TEST_F(DamagedFile, DeclaredSizesCostOnlyTheirBytes) {
+  const Bytes png = read("good.png");
+  const size_t idat = find_chunk(png, "IDAT");
+  // A chunk's header declaring `length` bytes, and a few of them, before the image data.
+  const auto declaring = [&](const Bytes& type, std::uint32_t length, const Bytes& start) {
+    return png.substr(0, idat) + big_endian_bytes(length) + type + start + png.substr(idat);
+  };
+  constexpr std::uint32_t k2GB = 0x7fffffff;  // the most a PNG chunk can declare
+  Bytes idat_2gb = png;
+  idat_2gb.replace(idat, 4, big_endian_bytes(k2GB));
+  const Bytes exr = read("good.exr");
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* reason;  // nullptr: the file reads, what it declares is ignored
+  };
+  const Case cases[] = {
+      {"text.png", declaring("tEXt", k2GB, Bytes("Comment\0", 8)),
+       "tEXt chunk declares 2147483647 bytes, past the end of the file"},
+      // The length the reader's fuzzer found: four letters of text ("enWo") read as one.
+      {"ztxt.png", declaring("zTXt", 1701730159, Bytes("Title\0\0x\x9c", 9)),
+       "zTXt chunk declares 1701730159 bytes, past the end of the file"},
+      {"iccp.png", declaring("iCCP", k2GB, Bytes("icc\0\0\x78\x9c", 7)),
+       "iCCP chunk declares 2147483647 bytes, past the end of the file"},
+      {"unknown.png", declaring("unKn", k2GB, "data"),
+       "unKn chunk declares 2147483647 bytes, past the end of the file"},
+      {"idat.png", idat_2gb, "IDAT chunk declares 2147483647 bytes, past the end of the file"},
+      {"strip.tif", crafted_tiff(k2GB, {}), "strip byte count 2147483647"},
+      // libtiff leaves out a tag whose value lies past the end; the pixels are all there.
+      {"description.tif", crafted_tiff(0, {270, 2, k2GB, 8}), nullptr},  // ASCII
+      {"icc.tif", crafted_tiff(0, {34675, 7, k2GB, 8}), nullptr},        // bytes
+      {"attribute.exr",
+       exr.substr(0, 8) + Bytes("comment\0string\0\xff\xff\xff\x7f", 19) + exr.substr(8),
+       "attribute 'comment' runs past the end of the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(c.name, c.bytes);
+    const std::set<std::string> before = entries();
+    const auto run = testing::run_process(
+        "/bin/sh", {"-c", kMemoryLimit, "sh", SOLVANE_CLI, "render", path(c.name), path("out.png")},
+        dir_.string());
+    if (c.reason == nullptr) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_TRUE(fs::exists(path("out.png")));
+      fs::remove(path("out.png"));
+      continue;
+    }
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err.rfind("solvane: cannot read '" + path(c.name) + "': ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_EQ(entries(), before);
+  }
 }
 
 }  // namespace

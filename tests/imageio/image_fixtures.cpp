@@ -29,6 +29,7 @@
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -65,6 +66,7 @@ bool encode_png(png_structp p, png_infop info, std::FILE* file, int width, int h
                 std::vector<png_byte>& alpha, png_color_16* trans, png_bytepp rows) {
   if (setjmp(png_jmpbuf(p))) return false;
   png_init_io(p, file);
+  png_set_user_limits(p, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // any width the format allows
   png_set_IHDR(p, info, width, height, png.bit_depth, png.colour_type,
                png.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -78,6 +80,17 @@ bool encode_png(png_structp p, png_infop info, std::FILE* file, int width, int h
   png_write_image(p, rows);
   png_write_end(p, nullptr);
   return true;
+}
+
+std::string png_chunk(const std::string& type, const std::string& data) {
+  const std::string body = type + data;
+  const auto crc = static_cast<png_uint_32>(
+      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+  png_byte length[4], check[4];
+  png_save_uint_32(length, static_cast<png_uint_32>(data.size()));
+  png_save_uint_32(check, crc);
+  return std::string(reinterpret_cast<char*>(length), 4) + body +
+         std::string(reinterpret_cast<char*>(check), 4);
 }
 
 void write_png_fixture(const std::string& path, int width, int height, const PngFixture& png,

@@ -28,6 +28,9 @@ struct PngFixture {
 void write_png_fixture(const std::string& path, int width, int height, const PngFixture& png,
                        const std::vector<int>& samples);
 
+// A PNG chunk as a file holds it: length, type, data and a correct CRC.
+std::string png_chunk(const std::string& type, const std::string& data);
+
 // A TIFF of raw samples in the file's order (`samples` per pixel), one strip or tile grid.
 struct TiffFixture {
   int bits = 8;

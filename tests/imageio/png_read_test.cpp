@@ -3,11 +3,19 @@
 // up, tRNS as alpha), from files written by libpng here and by ImageMagick.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "image_file.h"
+#include "image_file_error.h"
 #include "image_fixtures.h"
+#include "image_limits.h"
 #include "scratch_dir.h"
 
 namespace solvane::imageio {
@@ -140,6 +148,74 @@ TEST_F(PngRead, EveryColourTypeAndDepthAsStored) {
       }
     }
   }
+}
+
+// libpng's own side limit (10^6 unless told) gives way to the readers': a row as long as they
+// take reads, one pixel more is refused.
+TEST_F(PngRead, SidesUpToTheReadersLimit) {
+  const auto side = static_cast<int>(kMaxImageSide);
+  PngFixture grey;
+  std::vector<int> row(static_cast<size_t>(side) + 1);
+  for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<int>(x % 251);
+  write_png_fixture(path("widest.png"), side, 1, grey, {row.begin(), row.end() - 1});
+  const cv::Mat image = read_image(path("widest.png"));
+  ASSERT_EQ(image.size(), cv::Size(side, 1));
+  EXPECT_EQ(image.at<std::uint8_t>(0, side - 1), row[side - 1]);
+  write_png_fixture(path("wider.png"), side + 1, 1, grey, row);
+  EXPECT_THROW(read_image(path("wider.png")), ImageFileError);
+}
+
+// The bytes of this process's data segment (heap and private writable mappings: what an
+// allocation takes), from the kernel's account.
+std::uint64_t data_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  std::uint64_t kb = 0;
+  while (status >> key && key != "VmData:") status.ignore(1 << 10, '\n');
+  status >> kb;
+  return kb << 10;
+}
+
+// Whether the file reads in a child process that may allocate only `extra` bytes more than
+// this one holds. AddressSanitizer's shadow is counted as data, so under it there is no limit.
+bool reads_within(const std::string& file, std::uint64_t extra) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+    const rlimit limit = {data_bytes() + extra, data_bytes() + extra};
+    setrlimit(RLIMIT_DATA, &limit);
+#endif
+    try {
+      read_image(file);
+      _exit(0);
+    } catch (...) {
+      _exit(1);
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Text, colour and unknown chunks are skipped unread: a comment of 64 MB costs its bytes only,
+// read under a limit of half that on what the reader may allocate. (Read, libpng allocates a
+// text chunk whole, and on failing to loses its place in the file.)
+TEST_F(PngRead, SkippedChunksCostTheirBytesOnly) {
+  PngFixture grey;
+  write_png_fixture(path("plain.png"), kWidth, kHeight, grey,
+                    file_samples({"grey", PNG_COLOR_TYPE_GRAY, 8, false}, 1));
+  {
+    std::ifstream in(path("plain.png"), std::ios::binary);
+    const std::string plain((std::istreambuf_iterator<char>(in)), {});
+    const size_t after_header = 8 + 25;  // the signature and IHDR
+    std::ofstream(path("comment.png"), std::ios::binary)
+        << plain.substr(0, after_header)
+        << testing::png_chunk("tEXt", std::string("Comment\0", 8) + std::string(64 << 20, 'x'))
+        << plain.substr(after_header);
+  }
+  EXPECT_TRUE(reads_within(path("comment.png"), 32 << 20));
+  EXPECT_EQ(cv::norm(read_image(path("comment.png")), read_image(path("plain.png")), cv::NORM_INF),
+            0.0);
 }
 
 // ImageMagick's PNG writer, from a 16-bit RGBA PAM file whose values every variant can hold.
