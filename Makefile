@@ -139,7 +139,9 @@ fuzz-long:
 	FUZZ_SECONDS=$(FUZZ_LONG_SECONDS) FUZZ_MERGE=1 CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/fuzz
 
 # A real float frame of more than 2^31 bytes per image (16384 x 8193) through the module, at full
-# and half resolution; needs about 8 GB of memory, so it is not part of CI.
+# and half resolution, and PNGs at the readers' limits (16384 x 16384, a 1 MB ICC profile) that
+# ImageMagick draws; needs about 8 GB of memory, so it is not part of CI.
 test-large: configure
-	cmake --build --preset release --target large_frame_tests
+	cmake --build --preset release --target large_frame_tests large_image_read_tests
 	$(BUILD)/tests/hardening/large_frame_tests
+	$(BUILD)/tests/imageio/large_image_read_tests
