@@ -14,8 +14,12 @@ CMAKE_FLAGS ?=
 # and libtiff's tiffcp; man-db (with groff) and bash-completion read the manual page and the
 # completion as users' machines do.
 IMAGE_DEPS := libpng-dev libtiff-dev libopenexr-dev
+# The GEGL operation (gegl/) and its tests: Debian's gegl command runs it, oiiotool writes the
+# float and half OpenEXR inputs (Debian 12's ImageMagick writes OpenEXR only with its -extra
+# coders, and then in half floats through OpenEXR's RGBA interface).
+GEGL_DEPS := libgegl-dev gegl openimageio-tools
 DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libbenchmark-dev $(IMAGE_DEPS) \
-	imagemagick libtiff-tools man-db bash-completion
+	imagemagick libtiff-tools man-db bash-completion $(GEGL_DEPS)
 
 .DEFAULT_GOAL := build
 .PHONY: deps configure build test bench demo install format-check
@@ -32,7 +36,8 @@ build: configure
 test: build
 	ctest --preset release
 
-# The command and the module into PREFIX/bin and PREFIX/lib/solvane.
+# The command and the module into PREFIX/bin and PREFIX/lib/solvane, the GEGL operation into
+# GEGL's module folder below PREFIX (GEGL's own with PREFIX=/usr).
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

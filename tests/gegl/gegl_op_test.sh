@@ -3,7 +3,8 @@
 # operation from GEGL_PATH (which names the build's lib/gegl-0.4 and GEGL's own plug-in folder,
 # whose loaders and savers gegl needs), reads the files its own way, asks for regions and
 # renders in tiles and threads. Every input is written by ImageMagick or oiiotool.
-#   gegl_op_test.sh CASE SOLVANE PARITY_TOOL OPERATION FAILING_MODULE WORK_DIR
+#   gegl_op_test.sh CASE SOLVANE PARITY_TOOL OPERATION FAILING_MODULE WORK_DIR BUILD_DIR
+#                   GEGL_INSTALL_DIR
 # CASE is one of:
 #   info      gegl --exists and gegl --info: the twelve properties with the ranges, choices and
 #             defaults the module registers (as `solvane params` and --help show them)
@@ -15,8 +16,11 @@
 #             layer GEGL reduces
 #   failures  the effect module missing beside the operation, a module whose renders fail, and
 #             an input with no extent: a warning naming the cause, transparent output, no crash
+#   installs  cmake --install into a prefix (the operation in GEGL_INSTALL_DIR below it), and
+#             the two files copied into GEGL's user folder as the README says: each finds its
+#             module and renders as the command does
 set -eu
-case=$1 solvane=$2 tool=$3 operation=$4 failing=$5 work=$6/$1
+case=$1 solvane=$2 tool=$3 operation=$4 failing=$5 work=$6/$1 build=$7 gegl_dir=$8
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
@@ -233,6 +237,26 @@ case_failures() {
   gegl -o empty.png -- gegl:rectangle width=0 height=0 solvane:gradation 2>empty.log ||
     fail "no extent: gegl failed"
   ! grep -q solvane empty.log || fail "no extent: the operation said: $(cat empty.log)"
+}
+
+case_installs() {
+  ring 96x64 PNG32:ring.png
+  "$solvane" render ring.png solvane.png --in-out both
+  cmake --install "$build" --prefix "$work/prefix" >install.log
+  GEGL_PATH="$work/prefix/$gegl_dir:$(pkg-config --variable=pluginsdir gegl-0.4)" \
+    gegl_render "installed" ring.png installed.png \
+    in-out=both
+  same "installed" solvane.png installed.png
+  # GEGL's user folder, with no GEGL_PATH: gegl looks in its own folder and in there.
+  user=$work/data/gegl-0.4
+  mkdir -p "$user/plug-ins" "$user/solvane"
+  cp "$operation" "$user/plug-ins/"
+  cp "$(dirname "$operation")/../solvane/Solvane.so" "$user/solvane/"
+  (
+    unset GEGL_PATH
+    XDG_DATA_HOME=$work/data gegl_render "user folder" ring.png user.png in-out=both
+  )
+  same "user folder" solvane.png user.png
 }
 
 "case_$case"
