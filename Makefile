@@ -96,7 +96,7 @@ windows-test: windows configure
 # installed command, its manual page and its completion, purges the package and checks that
 # nothing is left, then checks the zip's contents and runs the installer and its uninstaller
 # under Wine.
-PACKAGE_DEPS := dpkg-dev unzip imagemagick lintian man-db bash-completion nsis
+PACKAGE_DEPS := dpkg-dev unzip imagemagick lintian man-db bash-completion nsis gegl
 
 .PHONY: package package-test
 
