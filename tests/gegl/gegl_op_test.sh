@@ -86,8 +86,9 @@ case_info() {
   "$solvane" render --help >help.txt
   properties=$(sed -n '/^Properties:/,$p' info.lines | grep -c '^[a-z]') || true
   rows=$(grep -c '^[0-9]' params.txt) || true
-  [ "$properties" = "$rows" ] && [ "$rows" = 12 ] ||
+  if [ "$properties" != "$rows" ] || [ "$rows" != 12 ]; then
     fail "gegl --info lists $properties properties; the module registers $rows"
+  fi
   grep -q "^description  *$("$solvane" about | head -n 1)" info.lines ||
     fail "the description is not the About text"
   # Each registered parameter: its property, named like the option, with the range the module
