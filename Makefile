@@ -90,19 +90,21 @@ windows-test: windows configure
 
 # Release packages, made by cpack from the release build and the Windows build, all left in
 # build-packages/: solvane_<version>_amd64.deb (the command and the module under /usr),
+# solvane-gegl_<version>_amd64.deb (the GEGL operation in GEGL's module folder),
 # Solvane-<version>-win64.zip (the Windows binaries, README.txt and licence texts) and
 # Solvane-<version>-setup.exe (the same files as an installer, made with NSIS).
-# package-test runs lintian on the .deb, installs it on this machine with apt-get, runs the
-# installed command, its manual page and its completion, purges the package and checks that
-# nothing is left, then checks the zip's contents and runs the installer and its uninstaller
-# under Wine.
+# package-test runs lintian on the .debs, installs them on this machine with apt-get, runs the
+# installed command, its manual page and its completion and the installed operation through
+# gegl, purges the packages and checks that nothing is left, then checks the zip's contents and
+# runs the installer and its uninstaller under Wine.
 PACKAGE_DEPS := dpkg-dev unzip imagemagick lintian man-db bash-completion nsis gegl
 
 .PHONY: package package-test
 
 package: configure windows
 	@scripts/install-deps $(PACKAGE_DEPS)
-	cmake --build --preset release --target solvane Solvane solvane_docs solvane_debian_docs
+	cmake --build --preset release --target solvane Solvane solvane_gegl solvane_docs \
+		solvane_debian_docs
 	scripts/package
 
 package-test: package
