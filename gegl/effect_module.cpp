@@ -81,6 +81,11 @@ EffectModule::EffectModule() {
 void EffectModule::load(const std::string& path) {
   try {
     module_ = minihost::Module::load(path);
+  } catch (const minihost::ModuleError& e) {
+    problem_ = e.what();  // names the path and the system's reason
+    return;
+  }
+  try {
     const std::unique_ptr<minihost::Host> host = set_up_host(module_, &registration_.name);
     registration_.params = registered_params(*host);
     std::string about;
@@ -92,7 +97,7 @@ void EffectModule::load(const std::string& path) {
   } catch (const std::exception& e) {
     module_.reset();
     registration_ = {};
-    problem_ = std::string("cannot use the effect module ") + path + ": " + e.what();
+    problem_ = "the effect module " + path + ": " + e.what();
   }
 }
 
