@@ -14,8 +14,12 @@ CMAKE_FLAGS ?=
 # and libtiff's tiffcp; man-db (with groff) and bash-completion read the manual page and the
 # completion as users' machines do.
 IMAGE_DEPS := libpng-dev libtiff-dev libopenexr-dev
+# The GEGL operation (gegl/) and its tests: Debian's gegl command runs it, oiiotool writes the
+# float and half OpenEXR inputs (Debian 12's ImageMagick writes OpenEXR only with its -extra
+# coders, and then in half floats through OpenEXR's RGBA interface).
+GEGL_DEPS := libgegl-dev gegl openimageio-tools
 DEPS := cmake make g++ pkg-config libopencv-dev libgtest-dev libbenchmark-dev $(IMAGE_DEPS) \
-	imagemagick libtiff-tools man-db bash-completion
+	imagemagick libtiff-tools man-db bash-completion $(GEGL_DEPS)
 
 .DEFAULT_GOAL := build
 .PHONY: deps configure build test bench demo install format-check
@@ -32,7 +36,8 @@ build: configure
 test: build
 	ctest --preset release
 
-# The command and the module into PREFIX/bin and PREFIX/lib/solvane.
+# The command and the module into PREFIX/bin and PREFIX/lib/solvane, the GEGL operation into
+# GEGL's module folder below PREFIX (GEGL's own with PREFIX=/usr).
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -85,19 +90,21 @@ windows-test: windows configure
 
 # Release packages, made by cpack from the release build and the Windows build, all left in
 # build-packages/: solvane_<version>_amd64.deb (the command and the module under /usr),
+# solvane-gegl_<version>_amd64.deb (the GEGL operation in GEGL's module folder),
 # Solvane-<version>-win64.zip (the Windows binaries, README.txt and licence texts) and
 # Solvane-<version>-setup.exe (the same files as an installer, made with NSIS).
-# package-test runs lintian on the .deb, installs it on this machine with apt-get, runs the
-# installed command, its manual page and its completion, purges the package and checks that
-# nothing is left, then checks the zip's contents and runs the installer and its uninstaller
-# under Wine.
-PACKAGE_DEPS := dpkg-dev unzip imagemagick lintian man-db bash-completion nsis
+# package-test runs lintian on the .debs, installs them on this machine with apt-get, runs the
+# installed command, its manual page and its completion and the installed operation through
+# gegl, purges the packages and checks that nothing is left, then checks the zip's contents and
+# runs the installer and its uninstaller under Wine.
+PACKAGE_DEPS := dpkg-dev unzip imagemagick lintian man-db bash-completion nsis gegl
 
 .PHONY: package package-test
 
 package: configure windows
 	@scripts/install-deps $(PACKAGE_DEPS)
-	cmake --build --preset release --target solvane Solvane solvane_docs solvane_debian_docs
+	cmake --build --preset release --target solvane Solvane solvane_gegl solvane_docs \
+		solvane_debian_docs
 	scripts/package
 
 package-test: package

@@ -112,17 +112,6 @@ const ParamRow* find_param_option(const std::string& option) {
   return nullptr;
 }
 
-std::vector<std::string> split_words(const char* list) {
-  std::vector<std::string> words(1);
-  for (const char* c = list; *c != '\0'; ++c) {
-    if (*c == '|')
-      words.emplace_back();
-    else
-      words.back() += *c;
-  }
-  return words;
-}
-
 std::string param_value_form(const ParamRow& option) {
   switch (option.type) {
     case PF_Param_CHECKBOX:

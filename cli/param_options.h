@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "choice_words.h"
 #include "param_table.h"
 #include "pf_effect.h"
 
@@ -34,8 +35,5 @@ std::string param_value_form(const ParamRow& option);
 
 // The words of a popup option joined by ", ", for messages.
 std::string choice_words(const ParamRow& option);
-
-// The words of a "a|b|c" list, in order.
-std::vector<std::string> split_words(const char* list);
 
 }  // namespace solvane::cli

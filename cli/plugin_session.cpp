@@ -58,10 +58,8 @@ void PluginSession::apply(const std::vector<ParamSetting>& settings) {
 }
 
 cv::Mat host_view(minihost::Image& image) {
-  if (image.width() == 0 || image.height() == 0) return {};
-  return cv::Mat(image.height(), image.width(),
-                 CV_MAKETYPE(imageio::host_element_depth(image.depth()), 4), image.row(0),
-                 static_cast<size_t>(image.rowbytes()));
+  return imageio::host_frame_view(image.depth(), image.width(), image.height(), image.row(0),
+                                  static_cast<size_t>(image.rowbytes()));
 }
 
 RenderedFrame PluginSession::render(const minihost::Image& layer, int downsample,

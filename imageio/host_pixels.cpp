@@ -99,46 +99,61 @@ void convert_to_host_depth(const cv::Mat& src, const cv::Mat& dst, int host_dept
   }
 }
 
-// Blue, green, red, alpha and alpha, red, green, blue are each other's reverse. A loop over
-// pixels of a fixed four elements, which the compiler vectorises, is several times faster than
-// cv::mixChannels for it on a UHD frame.
-template <typename T>
-void reverse_rows(const cv::Mat& src, const cv::Mat& dst) {
+// Moves the four elements of every pixel: element i of the output is element From[i] of the
+// input. A loop over pixels of a fixed four elements, which the compiler vectorises, is several
+// times faster than cv::mixChannels for it on a UHD frame.
+template <typename T, int... From>
+void permute_rows(const cv::Mat& src, const cv::Mat& dst) {
   cv::Mat out = dst;  // a header over the same pixels, for write access to them
   for (int y = 0; y < src.rows; ++y) {
     const T* in = src.ptr<T>(y);
     T* o = out.ptr<T>(y);
     for (int x = 0; x < src.cols; ++x, in += 4, o += 4) {
-      const T p0 = in[0], p1 = in[1], p2 = in[2], p3 = in[3];
-      o[0] = p3;
-      o[1] = p2;
-      o[2] = p1;
-      o[3] = p0;
+      const T p[4] = {in[From]...};
+      for (int c = 0; c < 4; ++c) o[c] = p[c];
     }
   }
 }
 
-void reverse_channels(const cv::Mat& src, const cv::Mat& dst) {
+template <int... From>
+void permute_channels(const cv::Mat& src, const cv::Mat& dst) {
   switch (src.elemSize1()) {
     case 1:
-      reverse_rows<std::uint8_t>(src, dst);
+      permute_rows<std::uint8_t, From...>(src, dst);
       break;
     case 2:
-      reverse_rows<std::uint16_t>(src, dst);
+      permute_rows<std::uint16_t, From...>(src, dst);
       break;
     default:
-      reverse_rows<std::uint32_t>(src, dst);  // float bits, moved as they are
+      permute_rows<std::uint32_t, From...>(src, dst);  // float bits, moved as they are
   }
+}
+
+// Four file channels in host order (alpha, red, green, blue): blue, green, red, alpha is its
+// reverse; red, green, blue, alpha moves alpha to the front.
+void file4_to_argb(const cv::Mat& file, const cv::Mat& argb, ChannelOrder order) {
+  if (order == ChannelOrder::bgr)
+    permute_channels<3, 2, 1, 0>(file, argb);
+  else
+    permute_channels<3, 0, 1, 2>(file, argb);
+}
+
+void argb_to_file4(const cv::Mat& argb, const cv::Mat& file, ChannelOrder order) {
+  if (order == ChannelOrder::bgr)
+    permute_channels<3, 2, 1, 0>(argb, file);
+  else
+    permute_channels<1, 2, 3, 0>(argb, file);
 }
 
 // Puts the file's channels in host order into argb, an image of the file's own depth; missing
 // alpha becomes full.
-void put_argb(const cv::Mat& file, const cv::Mat& argb) {
+void put_argb(const cv::Mat& file, const cv::Mat& argb, ChannelOrder order) {
   // Pairs of (file channel, host channel); host channels are 0 alpha, 1 red, 2 green, 3 blue.
   static const std::vector<int> kGrey = {0, 1, 0, 2, 0, 3};
   static const std::vector<int> kGreyAlpha = {0, 1, 0, 2, 0, 3, 1, 0};
   static const std::vector<int> kBgr = {0, 3, 1, 2, 2, 1};
-  if (file.channels() == 4) return reverse_channels(file, argb);
+  static const std::vector<int> kRgb = {0, 1, 1, 2, 2, 3};
+  if (file.channels() == 4) return file4_to_argb(file, argb, order);
   const std::vector<int>* pairs = nullptr;
   switch (file.channels()) {
     case 1:
@@ -148,7 +163,7 @@ void put_argb(const cv::Mat& file, const cv::Mat& argb) {
       pairs = &kGreyAlpha;
       break;
     case 3:
-      pairs = &kBgr;
+      pairs = order == ChannelOrder::bgr ? &kBgr : &kRgb;
       break;
     default:
       throw std::invalid_argument("an image with " + std::to_string(file.channels()) + " channels");
@@ -198,17 +213,22 @@ int host_element_depth(int host_depth) {
   }
 }
 
-void file_to_host(const cv::Mat& file, const cv::Mat& host) {
+cv::Mat host_frame_view(int host_depth, int width, int height, void* pixels, std::size_t rowbytes) {
+  if (width == 0 || height == 0) return {};
+  return cv::Mat(height, width, CV_MAKETYPE(host_element_depth(host_depth), 4), pixels, rowbytes);
+}
+
+void file_to_host(const cv::Mat& file, const cv::Mat& host, ChannelOrder order) {
   if (host.size() != file.size() || host.channels() != 4)
     throw std::invalid_argument("a host frame of another size than the file");
   const int host_depth = natural_host_depth(host.depth());
   // At the file's own depth 8-bit and float values are kept as stored: only the channels move.
   if (file.depth() == host.depth() && file.depth() != CV_16U) {
-    put_argb(file, host);
+    put_argb(file, host, order);
     return;
   }
   cv::Mat argb(file.size(), CV_MAKETYPE(file.depth(), 4));
-  put_argb(file, argb);
+  put_argb(file, argb, order);
   switch (file.depth()) {
     case CV_8U:
       convert_to_host_depth<std::uint8_t>(argb, host, host_depth);
@@ -224,13 +244,13 @@ void file_to_host(const cv::Mat& file, const cv::Mat& host) {
   }
 }
 
-cv::Mat file_to_host(const cv::Mat& file, int host_depth) {
+cv::Mat file_to_host(const cv::Mat& file, int host_depth, ChannelOrder order) {
   cv::Mat host(file.size(), CV_MAKETYPE(host_element_depth(host_depth), 4));
-  file_to_host(file, host);
+  file_to_host(file, host, order);
   return host;
 }
 
-cv::Mat host_to_file(const cv::Mat& host_frame) {
+cv::Mat host_to_file(const cv::Mat& host_frame, ChannelOrder order) {
   cv::Mat values = host_frame;
   if (host_frame.depth() == CV_16U) {
     values = cv::Mat(host_frame.size(), host_frame.type());
@@ -239,9 +259,9 @@ cv::Mat host_to_file(const cv::Mat& host_frame) {
     auto* out = values.ptr<std::uint16_t>();
     for (size_t i = 0; i < src.total() * 4; ++i) out[i] = host16_to_file(in[i]);
   }
-  cv::Mat bgra(host_frame.size(), host_frame.type());
-  reverse_channels(values, bgra);
-  return bgra;
+  cv::Mat file(host_frame.size(), host_frame.type());
+  argb_to_file4(values, file, order);
+  return file;
 }
 
 }  // namespace solvane::imageio

@@ -98,7 +98,7 @@ CommandReference command_reference() {
 
 std::vector<std::string> value_words(const std::string& value) {
   std::vector<std::string> words;
-  for (const std::string& word : cli::split_words(value.c_str()))
+  for (const std::string& word : split_words(value.c_str()))
     if (is_literal_word(word)) words.push_back(word);
   return words;
 }

@@ -33,7 +33,7 @@ void check(const std::string& line) {
       cli::parse_subcommand(words[1], std::vector<std::string>(words.begin() + 2, words.end()));
   for (const cli::ParamSetting& setting : parsed.params) {
     if (setting.option->type != PF_Param_POPUP) continue;
-    const std::vector<std::string> choices = cli::split_words(setting.option->words);
+    const std::vector<std::string> choices = split_words(setting.option->words);
     if (std::find(choices.begin(), choices.end(), setting.text) == choices.end())
       throw std::runtime_error(setting.text + " is no choice of " + setting.option->option);
   }

@@ -121,8 +121,8 @@ void options_section(Page& page, const CommandReference& reference) {
 }
 
 std::string popup_values(const ParamRow& row) {
-  const std::vector<std::string> words = cli::split_words(row.words);
-  const std::vector<std::string> names = cli::split_words(get_string(row.choices));
+  const std::vector<std::string> words = split_words(row.words);
+  const std::vector<std::string> names = split_words(get_string(row.choices));
   std::vector<std::string> choices;
   for (size_t i = 0; i < words.size(); ++i)
     choices.push_back(bold(words[i]) + (::strcasecmp(words[i].c_str(), names[i].c_str()) == 0

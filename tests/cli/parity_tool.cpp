@@ -1,8 +1,10 @@
 // The Linux side of the Windows command's tests (tests/windows/command_parity.sh): writes the
 // float OpenEXR input straight through the OpenEXR library, and compares two image files
-// sample by sample after decoding them.
+// sample by sample after decoding them (the GEGL operation's tests, tests/gegl/, too).
 //   cli_parity_tool exr PATH          a 61 x 47 float RGBA file, alpha a disc with a hole
-//   cli_parity_tool compare A B       exit 0 when A and B decode to the same samples
+//   cli_parity_tool compare A B       exit 0 when A and B decode to the same samples; an 8-bit
+//                                     A matches a 16-bit B that holds each sample times 257
+//                                     (gegl saves 8-bit results as 16-bit PNG)
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -31,13 +33,15 @@ int write_exr(const std::string& path) {
 int compare(const std::string& expected_path, const std::string& actual_path) {
   const cv::Mat expected = solvane::imageio::read_image(expected_path);
   const cv::Mat actual = solvane::imageio::read_image(actual_path);
-  if (expected.size() != actual.size() || expected.type() != actual.type()) {
+  const bool widened = expected.depth() == CV_8U && actual.depth() == CV_16U;
+  if (expected.size() != actual.size() || expected.channels() != actual.channels() ||
+      (expected.depth() != actual.depth() && !widened)) {
     std::fprintf(stderr, "%s and %s differ in size or sample type\n", expected_path.c_str(),
                  actual_path.c_str());
     return 1;
   }
   cv::Mat a, b;
-  expected.reshape(1).convertTo(a, CV_64F);
+  expected.reshape(1).convertTo(a, CV_64F, widened ? 257.0 : 1.0);
   actual.reshape(1).convertTo(b, CV_64F);
   const cv::Mat differ = a != b;
   const int count = cv::countNonZero(differ);

@@ -67,25 +67,38 @@ cv::Scalar host_pixel(const cv::Mat& host) {
 }
 
 TEST(FileToHost, ChannelOrderAndAlphaFill) {
+  constexpr ChannelOrder bgr = ChannelOrder::bgr;
+  constexpr ChannelOrder rgb = ChannelOrder::rgb;
   struct Case {
     const char* name;
     int type;
-    cv::Scalar file;  // OpenCV order: blue, green, red, alpha (or grey, alpha)
+    ChannelOrder order;
+    cv::Scalar file;  // in the file's order: colour channels, then alpha (or grey, alpha)
     int depth;
     cv::Scalar host;  // alpha, red, green, blue
   };
   const Case cases[] = {
-      {"grey 8", CV_8UC1, {7}, 8, {255, 7, 7, 7}},
-      {"grey+alpha 8", CV_8UC2, {7, 9}, 8, {9, 7, 7, 7}},
-      {"bgr 8", CV_8UC3, {1, 2, 3}, 8, {255, 3, 2, 1}},
-      {"bgra 8", CV_8UC4, {1, 2, 3, 4}, 8, {4, 3, 2, 1}},
-      {"bgr 16 full alpha", CV_16UC3, {0, 65535, 32767}, 16, {32768, 16384, 32768, 0}},
-      {"bgra 16", CV_16UC4, {1, 2, 3, 65535}, 16, {32768, 2, 1, 1}},
-      {"grey float", CV_32FC1, {0.25}, 32, {1.0, 0.25, 0.25, 0.25}},
-      {"bgra float kept beyond 1", CV_32FC4, {-0.5, 2.0, 0.5, 0.75}, 32, {0.75, 0.5, 2.0, -0.5}},
+      {"grey 8", CV_8UC1, bgr, {7}, 8, {255, 7, 7, 7}},
+      {"grey+alpha 8", CV_8UC2, bgr, {7, 9}, 8, {9, 7, 7, 7}},
+      {"bgr 8", CV_8UC3, bgr, {1, 2, 3}, 8, {255, 3, 2, 1}},
+      {"bgra 8", CV_8UC4, bgr, {1, 2, 3, 4}, 8, {4, 3, 2, 1}},
+      {"bgr 16 full alpha", CV_16UC3, bgr, {0, 65535, 32767}, 16, {32768, 16384, 32768, 0}},
+      {"bgra 16", CV_16UC4, bgr, {1, 2, 3, 65535}, 16, {32768, 2, 1, 1}},
+      {"grey float", CV_32FC1, bgr, {0.25}, 32, {1.0, 0.25, 0.25, 0.25}},
+      {"bgra float kept beyond 1",
+       CV_32FC4,
+       bgr,
+       {-0.5, 2.0, 0.5, 0.75},
+       32,
+       {0.75, 0.5, 2.0, -0.5}},
+      {"grey+alpha 8, rgb order", CV_8UC2, rgb, {7, 9}, 8, {9, 7, 7, 7}},
+      {"rgb 8", CV_8UC3, rgb, {1, 2, 3}, 8, {255, 1, 2, 3}},
+      {"rgba 8", CV_8UC4, rgb, {1, 2, 3, 4}, 8, {4, 1, 2, 3}},
+      {"rgba 16", CV_16UC4, rgb, {1, 2, 3, 65535}, 16, {32768, 1, 1, 2}},
+      {"rgba float", CV_32FC4, rgb, {-0.5, 2.0, 0.5, 0.75}, 32, {0.75, -0.5, 2.0, 0.5}},
   };
   for (const Case& c : cases) {
-    const cv::Mat host = file_to_host(one_pixel(c.type, c.file), c.depth);
+    const cv::Mat host = file_to_host(one_pixel(c.type, c.file), c.depth, c.order);
     EXPECT_EQ(host.type(), CV_MAKETYPE(host_element_depth(c.depth), 4)) << c.name;
     EXPECT_EQ(host_pixel(host), c.host) << c.name;
   }
@@ -148,13 +161,19 @@ TEST(FileToHost, IntoPaddedRowsMatchesThePackedResult) {
   }
 }
 
-TEST(HostToFile, ReordersToBgraAndRescales16Bit) {
+TEST(HostToFile, ReordersAndRescales16Bit) {
   const cv::Mat host8(1, 1, CV_8UC4, cv::Scalar(4, 3, 2, 1));
   EXPECT_EQ(cv::Scalar(host_to_file(host8).at<cv::Vec4b>(0, 0)), cv::Scalar(1, 2, 3, 4));
+  EXPECT_EQ(cv::Scalar(host_to_file(host8, ChannelOrder::rgb).at<cv::Vec4b>(0, 0)),
+            cv::Scalar(3, 2, 1, 4));
   const cv::Mat host16(1, 1, CV_16UC4, cv::Scalar(32768, 16384, 1, 0));
   EXPECT_EQ(cv::Scalar(host_to_file(host16).at<cv::Vec4w>(0, 0)), cv::Scalar(0, 2, 32768, 65535));
+  EXPECT_EQ(cv::Scalar(host_to_file(host16, ChannelOrder::rgb).at<cv::Vec4w>(0, 0)),
+            cv::Scalar(32768, 2, 0, 65535));
   const cv::Mat host32(1, 1, CV_32FC4, cv::Scalar(1.0, -0.25, 0.5, 3.0));
   EXPECT_EQ(cv::Scalar(host_to_file(host32).at<cv::Vec4f>(0, 0)), cv::Scalar(3.0, 0.5, -0.25, 1.0));
+  EXPECT_EQ(cv::Scalar(host_to_file(host32, ChannelOrder::rgb).at<cv::Vec4f>(0, 0)),
+            cv::Scalar(-0.25, 0.5, 3.0, 1.0));
 }
 
 TEST(HostToFile, SixteenBitImageRoundTripsThroughTheFileScale) {
