@@ -144,7 +144,8 @@ TEST_P(PreviewPath, GivesTheBitsOfTheFullSizePath) {
 constexpr PF_RationalScale k1{1, 1}, k2{1, 2}, k3{1, 3}, k4{1, 4}, k5{1, 5}, k8{1, 8}, k16{1, 16};
 
 // Two factors of 2 make the library average 2 × 2 blocks instead, with a vector loop over 4
-// columns and a scalar one for the rest of the row: widths that leave a rest come first.
+// columns and a scalar one for the rest of the row: the half-resolution widths leave rests of 0
+// to 3 columns.
 INSTANTIATE_TEST_SUITE_P(
     Previews, PreviewPath,
     ::testing::Values(PreviewCase{"pixel_set_half", {1, 1}, "full", k2, k2},
@@ -154,9 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PreviewCase{"row_random_2x1", {31, 1}, "random", k2, k1},
                       PreviewCase{"empty_half", {7, 5}, "empty", k2, k2},
                       PreviewCase{"full_third", {9, 7}, "full", k3, k3},
-                      PreviewCase{"single_half", {11, 9}, "single", k2, k2},
+                      PreviewCase{"single_half", {12, 9}, "single", k2, k2},
                       PreviewCase{"single_16", {5, 3}, "single", k16, k16},
-                      PreviewCase{"border_half", {23, 17}, "border", k2, k2},
+                      PreviewCase{"border_half", {26, 17}, "border", k2, k2},
                       PreviewCase{"border_3x5", {19, 13}, "border", k3, k5},
                       PreviewCase{"lines_8", {17, 15}, "lines", k8, k8},
                       PreviewCase{"lines_2x4", {21, 19}, "lines", k2, k4},
