@@ -48,19 +48,23 @@ format-check:
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 # The benchmarks: the engine and the plug-in (through the embedded host) against OpenCV's distance
-# transform, the command's image reading and writing against OpenCV's codecs, the solvane command
-# against gegl as whole processes, and the command's own render times (one frame per process, a
-# sequence's later frames) against OpenCV's transform, and a 100-frame HD sequence at --jobs 1
-# and 2. Repetitions of the benchmarks are
-# interleaved; every ratio comes from one run.
+# transform, previews at 1/2 to 1/16 against the full-resolution render, the command's image
+# reading and writing against OpenCV's codecs, the solvane command against gegl as whole
+# processes, and the command's own render times (one frame per process, a sequence's later
+# frames) against OpenCV's transform, and a 100-frame HD sequence at --jobs 1 and 2. Repetitions
+# of the benchmarks are interleaved; every ratio comes from one run. The previews' benchmark also
+# renders with the module BENCH_BASELINE names (another build's lib/solvane/Solvane.so), when
+# set, for a before and after from the same run.
 BENCH_DEPS := gegl time
 BENCH_REPETITIONS ?= 9
 BENCH_FLAGS = --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_enable_random_interleaving=true
+BENCH_BASELINE ?=
 
 bench: build
 	@scripts/install-deps $(BENCH_DEPS)
 	$(BUILD)/bench/solvane_bench $(BENCH_FLAGS)
 	$(BUILD)/bench/solvane_bench_host $(BENCH_FLAGS)
+	$(BUILD)/bench/solvane_bench_preview $(BENCH_FLAGS) $(if $(BENCH_BASELINE),--baseline_module=$(BENCH_BASELINE))
 	$(BUILD)/bench/solvane_bench_codecs $(BENCH_FLAGS)
 	bench/cli_vs_gegl $(BUILD)
 	bench/cli_frames $(BUILD) $(BENCH_REPETITIONS)

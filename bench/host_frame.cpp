@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "param_table.h"
 
@@ -23,8 +24,10 @@ std::shared_ptr<minihost::Module> plugin_module() {
 }
 
 HostFrame::HostFrame(const minihost::Image& input, A_u_long downsample,
-                     const EffectSettings& settings)
-    : host_(plugin_module()), input_(input), output_(input.depth(), input.width(), input.height()) {
+                     const EffectSettings& settings, std::shared_ptr<minihost::Module> module)
+    : host_(std::move(module)),
+      input_(input),
+      output_(input.depth(), input.width(), input.height()) {
   check(host_.global_setup(), "global setup");
   check(host_.params_setup(), "params setup");
   host_.set_int(PARAM_IN_OUT, settings.in_out);

@@ -25,8 +25,10 @@ struct EffectSettings {
 
 class HostFrame {
  public:
-  // input is the layer at the preview's size; downsample is 1 / the preview's reduction.
-  HostFrame(const minihost::Image& input, A_u_long downsample, const EffectSettings& settings);
+  // input is the layer at the preview's size; downsample is 1 / the preview's reduction; module
+  // the plug-in that renders.
+  HostFrame(const minihost::Image& input, A_u_long downsample, const EffectSettings& settings,
+            std::shared_ptr<minihost::Module> module = plugin_module());
   HostFrame(const HostFrame&) = delete;
   HostFrame& operator=(const HostFrame&) = delete;
 

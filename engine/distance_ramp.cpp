@@ -12,6 +12,7 @@
 
 #include "distance_transform.h"
 #include "gradation.h"
+#include "preview_distance.h"
 #include "row_bands.h"
 #include "world_rows.h"
 
@@ -181,9 +182,13 @@ void distance_ramp(PF_InData* in_data, const HostImage& mask, HostImage& ramp, A
   cv::Mat distance = ramp.mat();
   CV_Assert(mask_pixels.type() == CV_8UC1 && distance.type() == CV_32FC1 &&
             distance.size() == mask_pixels.size());
-  // At full resolution both resizes would be plain copies: measure straight into the ramp.
+  // At full resolution both resizes would be plain copies: measure straight into the ramp. A
+  // preview by whole factors needs the full-size distances only where the reduction reads them.
+  const cv::Size factors = preview_factors(mask_pixels.size(), full_size);
   if (full_size == mask_pixels.size()) {
     exact_distance_transform(mask_pixels, distance);
+  } else if (!factors.empty()) {
+    preview_distance_transform(in_data, mask_pixels, distance, factors);
   } else {
     measure_at_full_size(in_data, mask_pixels, distance, full_size);
   }

@@ -30,7 +30,8 @@ void invert_mask(HostImage& mask);
 // full value: 255, 32768 or 1.0). With
 // interpolation INTERP_CONSTANT the ramp is a step at the threshold; otherwise it rises
 // linearly from the edge to the threshold (a threshold of 0 counts as 0.1). A constant result
-// (a mask entirely set or entirely clear) gives 0 everywhere. The mask is not changed.
+// (a mask entirely set or entirely clear) gives 0 everywhere. The mask is not changed. A preview
+// by whole factors gives the same bits without the full-size images (preview_distance.h).
 void distance_ramp(PF_InData* in_data, const HostImage& mask, HostImage& ramp, A_long threshold,
                    float full, cv::Size full_size, A_long interpolation);
 

@@ -20,6 +20,9 @@
 #include <opencv2/core/utility.hpp>
 #include <vector>
 
+#include "column_sweep.h"
+#include "mask_runs.h"
+
 namespace solvane {
 namespace {
 
@@ -32,30 +35,8 @@ constexpr float kNoClearInColumn = std::numeric_limits<float>::infinity();
 // row access to run along memory.
 constexpr int kPiecesPerThread = 8;
 
-// The sweeps below are written with OpenCV's vector types: compilers leave these loops scalar
-// (a select on a mask byte, a minimum), and the column pass, which only streams through memory,
-// runs about twice as fast several lanes at a time. The values are the same.
-
-// One row of the top-down sweep: on a set pixel the distance in the row above plus one, on a
-// clear one 0.
-void sweep_down(const unsigned char* m, const float* above, float* d, int begin, int end) {
-  int x = begin;
-#if CV_SIMD
-  const cv::v_float32 one = cv::vx_setall_f32(1.0f);
-  // The library loads the mask bytes of a vector as one int, which must be aligned: copied to an
-  // aligned buffer first (the same single load once compiled), they may start at any column.
-  alignas(16) unsigned char bytes[cv::v_float32::nlanes];
-  for (; x + cv::v_float32::nlanes <= end; x += cv::v_float32::nlanes) {
-    std::memcpy(bytes, m + x, sizeof bytes);
-    const cv::v_uint32 set = cv::vx_load_expand_q(bytes) != cv::vx_setzero_u32();
-    cv::v_store(d + x, (cv::vx_load(above + x) + one) & cv::v_reinterpret_as_f32(set));
-  }
-#endif
-  for (; x < end; ++x) d[x] = m[x] ? above[x] + 1.0f : 0.0f;
-}
-
 // One row of the bottom-up sweep: the nearer of the distance from above and the one in the row
-// below plus one.
+// below plus one. In OpenCV's vector types, as the top-down sweep (column_sweep.h).
 void sweep_up(const float* below, float* d, int begin, int end) {
   int x = begin;
 #if CV_SIMD
@@ -144,28 +125,9 @@ bool distances_of_stretch(float* stretch, int width, Envelope& env) {
   return true;
 }
 
-// The first column from x on whose mask byte is non-zero, or width; eight bytes at a time, as
-// long clear stretches are the common case.
-int next_set(const unsigned char* mask_row, int x, int width) {
-  for (; x + 8 <= width; x += 8) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, mask_row + x, sizeof bytes);
-    if (bytes) break;
-  }
-  while (x < width && !mask_row[x]) ++x;
-  return x;
-}
-
-// The first column from x on whose mask byte is zero, or width.
-int next_clear(const unsigned char* mask_row, int x, int width) {
-  const void* found = std::memchr(mask_row + x, 0, std::size_t(width - x));
-  return found ? int(static_cast<const unsigned char*>(found) - mask_row) : width;
-}
-
-// Replaces the column distances of one row by the Euclidean distances. A clear pixel of the row
-// is nearer than any parabola from beyond it, so each run of set pixels needs only the columns
-// from the clear pixel before it to the clear pixel after it, and clear pixels (distance 0
-// already) need no work: in most frames that skips the larger part of the row.
+// Replaces the column distances of one row by the Euclidean distances. Each run of set pixels
+// needs only the columns from the clear pixel before it to the clear pixel after it, and clear
+// pixels (distance 0 already) need no work (mask_runs.h).
 void row_pass(const unsigned char* mask_row, float* row, int width, Envelope& env) {
   for (int x = next_set(mask_row, 0, width); x < width; x = next_set(mask_row, x, width)) {
     const int end = next_clear(mask_row, x, width);

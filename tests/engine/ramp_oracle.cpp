@@ -4,8 +4,14 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iomanip>
 #include <limits>
+#include <opencv2/imgproc.hpp>
+#include <sstream>
 #include <stdexcept>
+
+#include "distance_transform.h"
 
 namespace solvane::testing {
 
@@ -82,6 +88,42 @@ cv::Mat nearest_by_formula(const cv::Mat& mask, cv::Size size) {
     }
   }
   return out;
+}
+
+cv::Mat full_size_distance(const cv::Mat& mask, cv::Size full_size) {
+  cv::Mat full_distance(full_size, CV_32F);
+  exact_distance_transform(nearest_by_formula(mask, full_size), full_distance);
+  cv::Mat distance;
+  cv::resize(full_distance, distance, mask.size(), 0.0, 0.0, cv::INTER_LINEAR);
+  return distance;
+}
+
+cv::Mat library_ramp(const cv::Mat& distance, A_long threshold, A_long interpolation, float full) {
+  float t = static_cast<float>(threshold);
+  cv::Mat clamped;
+  if (interpolation == kInterpConstant) {
+    cv::threshold(distance, clamped, t, std::max(t, 1.0f), cv::THRESH_BINARY);
+  } else {
+    if (t == 0.0f) t = 0.1f;
+    cv::threshold(distance, clamped, t, 0.0, cv::THRESH_TRUNC);
+  }
+  cv::Mat ramp;
+  cv::normalize(clamped, ramp, 0.0, full, cv::NORM_MINMAX);
+  return ramp;
+}
+
+std::string bit_differences(const cv::Mat& got, const cv::Mat& want) {
+  std::ostringstream out;
+  out << std::setprecision(9);
+  int count = 0;
+  for (int y = 0; y < got.rows; ++y) {
+    for (int x = 0; x < got.cols; ++x) {
+      const float g = got.at<float>(y, x), w = want.at<float>(y, x);
+      if (std::memcmp(&g, &w, sizeof g) == 0) continue;
+      if (++count <= 5) out << "(" << x << "," << y << ") " << g << " vs " << w << "; ";
+    }
+  }
+  return count ? std::to_string(count) + " differ: " + out.str() : "";
 }
 
 cv::Mat expected_ramp(const cv::Mat& distance, A_long threshold, A_long interpolation,

@@ -297,10 +297,15 @@ INSTANTIATE_TEST_SUITE_P(
                   PF_Err_INTERNAL_STRUCT_DAMAGED},
         ValueCase{"FullSizeBeyondTheIntRange", 8, PF_RationalScale{1, 0x7FFFFFFF}, [](Host&) {},
                   Outcome::error, PF_Err_INTERNAL_STRUCT_DAMAGED},
-        // 1/4096 asks for a full-resolution mask of 20 gigabytes: the host refuses the memory.
-        ValueCase{"FullSizeBeyondTheHostsMemory", 8, PF_RationalScale{1, 4096},
+        // 3/8192 is not a whole ratio: it asks for a full-resolution mask of 9 gigabytes, and
+        // the host refuses the memory.
+        ValueCase{"FullSizeBeyondTheHostsMemory", 8, PF_RationalScale{3, 8192},
                   [](Host& h) { h.faults.largest_handle = A_u_longlong{1} << 26; }, Outcome::error,
                   PF_Err_INTERNAL_STRUCT_DAMAGED},
+        // 1/4096 of a 20-gigabyte full-resolution frame is measured in the layer's memory.
+        ValueCase{"WholePreviewOfAFrameBeyondTheHostsMemory", 8, PF_RationalScale{1, 4096},
+                  [](Host& h) { h.faults.largest_handle = A_u_longlong{1} << 26; },
+                  Outcome::engine_own},
         ValueCase{"SmallerThanAPixel", 16, PF_RationalScale{INT_MAX, 1}, [](Host&) {},
                   Outcome::error, PF_Err_INTERNAL_STRUCT_DAMAGED},
         // Factors not of the form 1/n measure on the size they give.
