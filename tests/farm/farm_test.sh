@@ -76,6 +76,7 @@ check_outputs() { # dir [missing frame...]
   for ((frame = 0; frame < frames; frame++)); do
     if [[ " $* " == *" $frame "* ]]; then continue; fi
     expected+=("$(frame_name "$frame")")
+    [ -e "$dir/${expected[-1]}" ] || fail "$dir/${expected[-1]} is missing"
     cmp -s "ref/${expected[-1]}" "$dir/${expected[-1]}" ||
       fail "$dir/${expected[-1]} is not the reference's frame"
   done
@@ -259,5 +260,5 @@ cp in/in.0013.png damaged_in/
 PARALLEL=--resume-failed parallel_chunks
 rerun=$(joblog | tail -n +7)
 [ "$rerun" = "4 0 12-15" ] ||
-  fail "--resume-failed ran, by the joblog:"$'\n'"$rerun"
+  fail "--resume-failed did not run chunk 12-15 alone; the joblog:"$'\n'"$(joblog)"
 check_outputs parallel
