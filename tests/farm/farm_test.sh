@@ -8,6 +8,10 @@
 #   farm_test.sh BUILD_DIR        (as root: slurmd runs the jobs)
 set -euo pipefail
 shopt -s extglob
+if [ "$(id -u)" -ne 0 ]; then
+  echo "farm test: needs root, as slurmd runs jobs as their users" >&2
+  exit 1
+fi
 build=$(realpath "$1")
 source_dir=$(realpath "$(dirname "$0")/../..")
 examples=$source_dir/examples
