@@ -149,6 +149,19 @@ fuzz-long:
 	@scripts/install-deps $(FUZZ_DEPS)
 	FUZZ_SECONDS=$(FUZZ_LONG_SECONDS) FUZZ_MERGE=1 CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/fuzz
 
+# The farm recipes of examples/ run as users run them (tests/farm/farm_test.sh, as root): a
+# Slurm job array on a one-node cluster that scripts/local-slurm starts on this machine and
+# stops again, pass or fail, and GNU parallel chunks. The packages' own services are not
+# started: the test runs its daemons with a configuration and key of its own.
+FARM_DEPS := slurm-wlm munge parallel imagemagick
+
+.PHONY: farm-test
+
+farm-test: configure
+	@scripts/install-deps --no-start $(FARM_DEPS)
+	cmake --build --preset release --target solvane
+	tests/farm/farm_test.sh $(BUILD)
+
 # A real float frame of more than 2^31 bytes per image (16384 x 8193) through the module, at full
 # and half resolution, and PNGs at the readers' limits (16384 x 16384, a 1 MB ICC profile) that
 # ImageMagick draws; needs about 8 GB of memory, so it is not part of CI.

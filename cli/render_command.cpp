@@ -150,6 +150,8 @@ int run_render(const std::vector<std::string>& args) {
     return EXIT_OK;
   }
   const RenderSettings settings = read_settings(line);
+  // Before the plug-in's and the frames' threads start, which must leave stop requests alone.
+  sys::remove_unfinished_files_when_stopped();
   PluginSession session(plugin_path(line));
   session.apply(line.params);
   return settings.sequence() ? render_sequence(session, settings) : render_one(session, settings);

@@ -40,6 +40,13 @@ std::string replace_file(const std::string& from, const std::string& to);
 // Removes a file, ignoring failure (used to clean up).
 void remove_file(const std::string& path);
 
+// Calls stop, on a thread of its own, when the process is asked to stop, then ends the process
+// as that request would have: on POSIX SIGINT, SIGTERM or SIGHUP (each unless the process was
+// started with it ignored, as nohup does), on Windows Ctrl+C, Ctrl+Break or the console
+// closing. Call before any other thread starts: on POSIX threads inherit the signal mask that
+// keeps those signals for the thread that calls stop.
+void on_stop_request(void (*stop)());
+
 // The running executable's own path, links resolved.
 std::string executable_path();
 

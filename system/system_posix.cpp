@@ -1,10 +1,13 @@
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "system.h"
 #include "system_error.h"
@@ -58,6 +61,37 @@ std::string replace_file(const std::string& from, const std::string& to) {
 
 void remove_file(const std::string& path) {
   ::unlink(path.c_str());
+}
+
+void on_stop_request(void (*stop)()) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  bool any = false;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // One the process was started with ignored (SIGHUP under nohup, SIGINT in a script's
+    // background job) stays ignored.
+    struct sigaction action = {};
+    if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) {
+      sigaddset(&signals, signal);
+      any = true;
+    }
+  }
+  if (!any) return;
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread([signals, stop] {
+    int signal = 0;
+    while (::sigwait(&signals, &signal) != 0) {
+    }
+    stop();
+    // Ended by the signal itself, so that the shell or the scheduler sees why.
+    ::signal(signal, SIG_DFL);
+    sigset_t received;
+    sigemptyset(&received);
+    sigaddset(&received, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &received, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+  }).detach();
 }
 
 std::string executable_path() {

@@ -37,6 +37,16 @@ std::string system_message(DWORD code) {
   return message;
 }
 
+void (*stop_handler)() = nullptr;
+
+// Runs on a thread the system starts for the event. TerminateProcess, not ExitProcess: no
+// library's shutdown code runs in a process stopped in the middle of its work.
+BOOL WINAPI on_console_event(DWORD) {
+  stop_handler();
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
+}
+
 }  // namespace
 
 std::wstring wide(const std::string& utf8_text) {
@@ -108,6 +118,12 @@ std::string replace_file(const std::string& from, const std::string& to) {
 
 void remove_file(const std::string& path) {
   DeleteFileW(wide(path).c_str());
+}
+
+void on_stop_request(void (*stop)()) {
+  // A process started with Ctrl+C ignored is not sent it: the handler never sees it.
+  stop_handler = stop;
+  SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 std::string executable_path() {

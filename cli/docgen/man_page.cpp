@@ -203,8 +203,10 @@ void sequences_section(Page& page, const CommandReference& reference) {
       roff_text("On a terminal a progress bar shows on standard error, and a summary line "
                 "closes the run. A frame that fails is reported by its number and the others go "
                 "on; the run then ends with exit status 1. Each output is written to a temporary "
-                "file in its folder and renamed once complete, so a run that is stopped leaves "
-                "no partial frame, and rendering the range again replaces what it had done."));
+                "file in its folder and renamed once complete, and a run stopped by SIGINT, "
+                "SIGTERM or SIGHUP removes the temporary files of the frames in progress before "
+                "it ends: a run that is stopped leaves no partial frame, and rendering the range "
+                "again replaces what it had done."));
 }
 
 void exit_status_section(Page& page, const CommandReference& reference) {
