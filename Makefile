@@ -50,9 +50,10 @@ format-check:
 # The benchmarks: the engine and the plug-in (through the embedded host) against OpenCV's distance
 # transform, previews at 1/2 to 1/16 against the full-resolution render, the command's image
 # reading and writing against OpenCV's codecs, the solvane command against gegl as whole
-# processes, and the command's own render times (one frame per process, a sequence's later
-# frames) against OpenCV's transform, and a 100-frame HD sequence at --jobs 1 and 2. Repetitions
-# of the benchmarks are interleaved; every ratio comes from one run. The previews' benchmark also
+# processes, the command's own render times (one frame per process, a sequence's later frames)
+# against OpenCV's transform, the same times and its peak memory with each blur against the
+# render without one, and a 100-frame HD sequence at --jobs 1 and 2. Repetitions of the
+# benchmarks are interleaved; every ratio comes from one run. The previews' benchmark also
 # renders with the module BENCH_BASELINE names (another build's lib/solvane/Solvane.so), when
 # set, for a before and after from the same run.
 BENCH_DEPS := gegl time
@@ -68,6 +69,7 @@ bench: build
 	$(BUILD)/bench/solvane_bench_codecs $(BENCH_FLAGS)
 	bench/cli_vs_gegl $(BUILD)
 	bench/cli_frames $(BUILD) $(BENCH_REPETITIONS)
+	bench/cli_blurs $(BUILD) $(BENCH_REPETITIONS)
 	bench/sequence_jobs $(BUILD)
 
 # The demo gallery: example inputs rendered through the solvane command into docs/gallery/.

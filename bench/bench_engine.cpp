@@ -3,15 +3,20 @@
 //     blur), then the shading pass over every pixel, spread over the rows as a host would;
 //   opencv_distance_transform: OpenCV's precise L2 transform alone on the frame's mask;
 //   exact_distance_transform: ours alone on the same mask;
-//   gaussian_direct/sideN and gaussian_spectral/sideN: the Gaussian blur of a UHD float ramp with
-//     an N x N kernel by the library's direct filter in bands and through the transform; their
-//     ratio at sides around kSpectralGaussianSide is the measurement that placed the crossover.
+//   gaussian_direct/sideN and gaussian_spectral_ISA/sideN: the Gaussian blur of a UHD float ramp
+//     with an N x N kernel by the library's direct filter in bands and through the transform on
+//     the vector kernels of each instruction set this processor runs; their ratios at sides
+//     around kSpectralGaussianSide are the measurement that placed the crossover.
 // The figures that matter are the render's and our transform's times over OpenCV's, taken in one
 // run; they are printed after the table (--benchmark_repetitions=N gives medians of N).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "distance_transform.h"
 #include "frame.h"
@@ -21,6 +26,7 @@
 #include "ramp_blur.h"
 #include "ratio_reporter.h"
 #include "render_oracle.h"
+#include "vector_isa.h"
 
 namespace solvane::bench {
 namespace {
@@ -97,11 +103,20 @@ const cv::Mat& uhd_ramp() {
   return ramp;
 }
 
+// The blur of a copy of the ramp (the transform's row pass overwrites its plane) into a plane, as
+// the render's sink writes the blurred values into the output.
 template <typename Blur>
 void gaussian(benchmark::State& state, int side, Blur blur) {
+  PF_InData in_data{};
+  cv::Mat plane(uhd_ramp().size(), CV_32F);
   cv::Mat blurred(uhd_ramp().size(), CV_32F);
+  const BlurSink into_blurred{[] {},
+                              [&](cv::Point origin, const cv::Mat& block) {
+                                block.copyTo(blurred(cv::Rect(origin, block.size())));
+                              }};
   for (auto _ : state) {
-    blur(uhd_ramp(), blurred, cv::Size(side, side));
+    uhd_ramp().copyTo(plane);
+    blur(&in_data, plane, cv::Size(side, side), into_blurred);
     benchmark::DoNotOptimize(blurred.data);
   }
 }
@@ -110,8 +125,11 @@ void gaussian_direct(benchmark::State& state, int side) {
   gaussian(state, side, gaussian_blur_direct);
 }
 
-void gaussian_spectral(benchmark::State& state, int side) {
-  gaussian(state, side, gaussian_blur_spectral);
+void gaussian_spectral(benchmark::State& state, int side, VectorIsa isa) {
+  gaussian(state, side,
+           [isa](PF_InData* in_data, const cv::Mat& plane, cv::Size kernel, const BlurSink& sink) {
+             gaussian_blur_spectral(in_data, plane, kernel, sink, isa);
+           });
 }
 
 // Milliseconds of real time, and CPU time over the whole process: every thread's work.
@@ -122,16 +140,32 @@ void timing(benchmark::internal::Benchmark* b) {
 BENCHMARK(render_and_shade)->Apply(timing);
 BENCHMARK(opencv_distance_transform)->Apply(timing);
 BENCHMARK(exact_distance_transform)->Apply(timing);
-BENCHMARK_CAPTURE(gaussian_direct, side81, 81)->Apply(timing);
-BENCHMARK_CAPTURE(gaussian_spectral, side81, 81)->Apply(timing);
-BENCHMARK_CAPTURE(gaussian_direct, side101, 101)->Apply(timing);
-BENCHMARK_CAPTURE(gaussian_spectral, side101, 101)->Apply(timing);
-BENCHMARK_CAPTURE(gaussian_direct, side111, 111)->Apply(timing);
-BENCHMARK_CAPTURE(gaussian_spectral, side111, 111)->Apply(timing);
-BENCHMARK_CAPTURE(gaussian_direct, side121, 121)->Apply(timing);
-BENCHMARK_CAPTURE(gaussian_spectral, side121, 121)->Apply(timing);
-BENCHMARK_CAPTURE(gaussian_direct, side141, 141)->Apply(timing);
-BENCHMARK_CAPTURE(gaussian_spectral, side141, 141)->Apply(timing);
+
+// The sides around the crossover.
+constexpr int kCrossoverSides[] = {21, 31, 41, 51, 61};
+
+std::string isa_word(VectorIsa isa) {
+  std::string word = isa_name(isa);
+  word.erase(std::remove(word.begin(), word.end(), '-'), word.end());
+  return word;
+}
+
+// The blur benchmarks, and the ratios of the transform's times to the direct filter's.
+std::vector<std::pair<std::string, std::string>> register_blurs() {
+  std::vector<std::pair<std::string, std::string>> ratios;
+  for (const int side : kCrossoverSides) {
+    const std::string at = "/side" + std::to_string(side);
+    benchmark::RegisterBenchmark(("gaussian_direct" + at).c_str(), gaussian_direct, side)
+        ->Apply(timing);
+    for (const VectorIsa isa : kVectorIsas) {
+      if (!runs_here(isa)) continue;
+      const std::string name = "gaussian_spectral_" + isa_word(isa) + at;
+      benchmark::RegisterBenchmark(name.c_str(), gaussian_spectral, side, isa)->Apply(timing);
+      ratios.emplace_back(name, "gaussian_direct" + at);
+    }
+  }
+  return ratios;
+}
 
 }  // namespace
 }  // namespace solvane::bench
@@ -141,14 +175,11 @@ int main(int argc, char** argv) {
   solvane::bench::keep_freed_heap_memory();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  solvane::bench::RatioReporter reporter(
-      {{"render_and_shade", "opencv_distance_transform"},
-       {"exact_distance_transform", "opencv_distance_transform"},
-       {"gaussian_spectral/side81", "gaussian_direct/side81"},
-       {"gaussian_spectral/side101", "gaussian_direct/side101"},
-       {"gaussian_spectral/side111", "gaussian_direct/side111"},
-       {"gaussian_spectral/side121", "gaussian_direct/side121"},
-       {"gaussian_spectral/side141", "gaussian_direct/side141"}});
+  std::vector<std::pair<std::string, std::string>> ratios = {
+      {"render_and_shade", "opencv_distance_transform"},
+      {"exact_distance_transform", "opencv_distance_transform"}};
+  for (auto& ratio : solvane::bench::register_blurs()) ratios.push_back(std::move(ratio));
+  solvane::bench::RatioReporter reporter(std::move(ratios));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -13,6 +13,13 @@ cv::Mat shape_mask() {
   return mask;
 }
 
+cv::Mat reduced_mask(const cv::Mat& mask, int factor) {
+  cv::Mat reduced;
+  cv::resize(mask, reduced, cv::Size(mask.cols / factor, mask.rows / factor), 0.0, 0.0,
+             cv::INTER_AREA);
+  return reduced;
+}
+
 Frame8::Frame8(cv::Size size) : pixels_(std::size_t(size.area())) {
   world_.width = size.width;
   world_.height = size.height;

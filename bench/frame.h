@@ -12,6 +12,9 @@ namespace solvane::bench {
 // about a third of the frame set, with long straight and curved edges and narrow strokes.
 cv::Mat shape_mask();
 
+// The mask of the same comp at 1/factor of its size, as a preview layer's alpha would be.
+cv::Mat reduced_mask(const cv::Mat& mask, int factor);
+
 // An 8-bit host image over its own pixels, rows packed.
 class Frame8 {
  public:

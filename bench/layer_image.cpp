@@ -1,7 +1,5 @@
 #include "layer_image.h"
 
-#include <opencv2/imgproc.hpp>
-
 namespace solvane::bench {
 namespace {
 
@@ -27,13 +25,6 @@ minihost::Image layer_image(const cv::Mat& mask, A_long depth) {
     fill<PF_PixelFloat>(mask, image, [](int v) { return v / 255.0f; });
   }
   return image;
-}
-
-cv::Mat reduced_mask(const cv::Mat& mask, int factor) {
-  cv::Mat reduced;
-  cv::resize(mask, reduced, cv::Size(mask.cols / factor, mask.rows / factor), 0.0, 0.0,
-             cv::INTER_AREA);
-  return reduced;
 }
 
 }  // namespace solvane::bench

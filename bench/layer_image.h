@@ -11,7 +11,4 @@ namespace solvane::bench {
 // value) over a colour gradient.
 minihost::Image layer_image(const cv::Mat& mask, A_long depth);
 
-// The mask of the same comp at 1/factor of its size, as a preview layer's alpha would be.
-cv::Mat reduced_mask(const cv::Mat& mask, int factor);
-
 }  // namespace solvane::bench

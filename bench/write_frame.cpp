@@ -1,17 +1,20 @@
-// solvane_bench_frame OUTPUT.png: writes the benchmarks' UHD frame as an 8-bit RGBA file, the
-// input of the whole-process comparison (bench/cli_vs_gegl).
+// solvane_bench_frame OUTPUT.png [FACTOR]: writes the benchmarks' UHD frame as an 8-bit RGBA file,
+// the input of the whole-process comparisons (bench/cli_vs_gegl, bench/cli_frames,
+// bench/cli_blurs); with FACTOR (2, 3, ...) the layer of its preview at 1/FACTOR.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "frame.h"
 #include "image_file.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: solvane_bench_frame OUTPUT.png\n");
+  const int factor = argc == 3 ? std::atoi(argv[2]) : 1;
+  if (argc < 2 || argc > 3 || factor < 1) {
+    std::fprintf(stderr, "usage: solvane_bench_frame OUTPUT.png [FACTOR]\n");
     return 2;
   }
-  const cv::Mat mask = solvane::bench::shape_mask();
+  const cv::Mat mask = solvane::bench::reduced_mask(solvane::bench::shape_mask(), factor);
   solvane::bench::Frame8 layer(mask.size());
   solvane::bench::fill_layer(mask, layer);
   // Host pixels are alpha, red, green, blue; the file is blue, green, red, alpha.

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <opencv2/core/utility.hpp>
-#include <vector>
+#include <optional>
 
 #include "host_image.h"
-#include "row_bands.h"
+#include "line_filter.h"
+#include "worker_scratch.h"
 
 namespace solvane {
 
@@ -19,6 +19,16 @@ constexpr int kColumnStrip = 256;
 // Rows whose running sums advance together: each sum waits for its previous value, so one row
 // alone leaves the processor idle between additions; four interleaved keep it busy.
 constexpr int kRowGroup = 4;
+
+// Rows of the blurred plane handed to the sink at once, and rows the column sums of the
+// library's order advance between two steps of row sums.
+constexpr int kBlockRows = 32;
+
+int groups(int rows, int per_group) {
+  return (rows + per_group - 1) / per_group;
+}
+
+// The library's order of additions, below kExactBoxSide.
 
 // Row y of src extended by radius copies of its end values on either side, into padded.
 void pad_row(const float* row, int n, int radius, float* padded) {
@@ -56,48 +66,57 @@ void short_row_sums(const float* s, int n, int side, double* sums) {
   }
 }
 
-// The window sums of rows first..end of src into the same rows of sums.
-void row_sums(const cv::Mat& src, int first, int end, int side, cv::Mat& sums) {
+// The row sums the column sums still need, by source row: row y in ring row y % ring rows, and
+// the column sums' running values in the row after them.
+struct SumRing {
+  double* data;
+  std::ptrdiff_t step;  // doubles from one row to the next
+  int slots;            // rows of row sums
+  double* sums(int y) const { return data + std::ptrdiff_t(y % slots) * step; }
+  double* running() const { return data + std::ptrdiff_t(slots) * step; }
+};
+
+// The window sums of kRowGroup rows of src from first on (fewer at the end), into the ring.
+void row_sums(const cv::Mat& src, int first, int side, const SumRing& ring, float* buffer) {
   const int n = src.cols;
   const int length = n + side - 1;
-  std::vector<float> buffer(static_cast<std::size_t>(kRowGroup) * length);
+  const int rows = std::min(kRowGroup, src.rows - first);
   const float* padded[kRowGroup];
   double* out[kRowGroup];
-  for (int y = first; y < end;) {
-    const int rows = std::min(kRowGroup, end - y);
-    for (int r = 0; r < rows; ++r) {
-      pad_row(src.ptr<float>(y + r), n, side / 2, buffer.data() + r * length);
-      padded[r] = buffer.data() + r * length;
-      out[r] = sums.ptr<double>(y + r);
-    }
-    if (side == 3 || side == 5) {
-      for (int r = 0; r < rows; ++r) short_row_sums(padded[r], n, side, out[r]);
-    } else if (rows == kRowGroup) {
-      running_row_sums<kRowGroup>(padded, n, side, out);
-    } else {
-      for (int r = 0; r < rows; ++r) running_row_sums<1>(padded + r, n, side, out + r);
-    }
-    y += rows;
+  for (int r = 0; r < rows; ++r) {
+    pad_row(src.ptr<float>(first + r), n, side / 2, buffer + r * length);
+    padded[r] = buffer + r * length;
+    out[r] = ring.sums(first + r);
+  }
+  if (side == 3 || side == 5) {
+    for (int r = 0; r < rows; ++r) short_row_sums(padded[r], n, side, out[r]);
+  } else if (rows == kRowGroup) {
+    running_row_sums<kRowGroup>(padded, n, side, out);
+  } else {
+    for (int r = 0; r < rows; ++r) running_row_sums<1>(padded + r, n, side, out + r);
   }
 }
 
-// Running sums of the row sums down the columns first..end, scaled to the mean.
-void column_means(const cv::Mat& sums, int side, double scale, int first, int end, cv::Mat dst) {
-  const int rows = sums.rows;
+// Output rows first..end of the columns [x0, x1): running sums of the row sums down the columns,
+// scaled to the mean, into out (rows of x1 - x0 values). The running sums start from the first
+// side - 1 rows of the extended column with row 0 and carry over to the next rows.
+void column_means(const SumRing& ring, int rows, int side, double scale, int x0, int x1, int first,
+                  int end, float* out) {
   const int radius = side / 2;
-  const int width = end - first;
-  auto sum_row = [&](int m) {
-    return sums.ptr<double>(std::clamp(m - radius, 0, rows - 1)) + first;
-  };
-  double running[kColumnStrip] = {};
-  for (int m = 0; m + 1 < side; ++m) {
-    const double* entering = sum_row(m);
-    for (int x = 0; x < width; ++x) running[x] += entering[x];
+  const int width = x1 - x0;
+  auto sum_row = [&](int m) { return ring.sums(std::clamp(m - radius, 0, rows - 1)) + x0; };
+  double* running = ring.running() + x0;
+  if (first == 0) {
+    std::fill_n(running, width, 0.0);
+    for (int m = 0; m + 1 < side; ++m) {
+      const double* entering = sum_row(m);
+      for (int x = 0; x < width; ++x) running[x] += entering[x];
+    }
   }
-  for (int y = 0; y < rows; ++y) {
+  for (int y = first; y < end; ++y) {
     const double* entering = sum_row(y + side - 1);
     const double* leaving = sum_row(y);
-    float* mean = dst.ptr<float>(y) + first;
+    float* mean = out + std::ptrdiff_t(y - first) * width;
     for (int x = 0; x < width; ++x) {
       const double s = running[x] + entering[x];
       mean[x] = static_cast<float>(s * scale);
@@ -106,30 +125,70 @@ void column_means(const cv::Mat& sums, int side, double scale, int first, int en
   }
 }
 
-}  // namespace
-
-void box_blur(PF_InData* in_data, const cv::Mat& src, const cv::Mat& dst, cv::Size kernel) {
-  CV_Assert(src.type() == CV_32FC1 && dst.type() == CV_32FC1 && src.size() == dst.size() &&
-            kernel.width % 2 == 1 && kernel.height % 2 == 1);
-  // A double per pixel, held as a float plane of two channels: working images have no double
+// Blocks of kBlockRows output rows, each first the row sums it adds to the ring, then its
+// column sums strip by strip.
+void exact_box(PF_InData* in_data, const cv::Mat& plane, cv::Size kernel, const BlurSink& sink) {
+  const int rows = plane.rows;
+  const int radius = kernel.height / 2;
+  // A block's output rows need the row sums of its rows and radius rows on either side.
+  const int ring_rows = std::min(rows, kBlockRows + 2 * radius);
+  // A double per value, held as a float image of two channels: working images have no double
   // depth.
-  HostImage holder(in_data);
-  create_or_raise(holder, src.size(), DEPTH_32F, 2);
-  const cv::Mat pairs = holder.mat();
+  HostImage ring_image(in_data);
+  create_or_raise(ring_image, cv::Size(plane.cols, ring_rows + 1), DEPTH_32F, 2);
+  const cv::Mat pairs = ring_image.mat();
   CV_Assert(reinterpret_cast<std::uintptr_t>(pairs.data) % alignof(double) == 0 &&
             pairs.step % sizeof(double) == 0);
-  cv::Mat sums(pairs.rows, pairs.cols, CV_64FC1, pairs.data, pairs.step);
-  for_row_bands(src.rows,
-                [&](int first, int end) { row_sums(src, first, end, kernel.width, sums); });
+  const SumRing ring{reinterpret_cast<double*>(pairs.data),
+                     static_cast<std::ptrdiff_t>(pairs.step / sizeof(double)), ring_rows};
+  const std::size_t padded_bytes =
+      std::size_t(kRowGroup) * (plane.cols + kernel.width - 1) * sizeof(float);
+  const std::size_t block_bytes = std::size_t(kBlockRows) * kColumnStrip * sizeof(float);
+  const WorkerScratch scratch(in_data, pass_workers(), std::max(padded_bytes, block_bytes));
+  sink.ready();
   // The library's scale: one over the window's area, in double precision.
   const double scale = 1.0 / (kernel.width * kernel.height);
-  const int strips = (src.cols + kColumnStrip - 1) / kColumnStrip;
-  cv::parallel_for_(cv::Range(0, strips), [&](const cv::Range& range) {
-    for (int s = range.start; s < range.end; ++s) {
-      column_means(sums, kernel.height, scale, s * kColumnStrip,
-                   std::min(src.cols, (s + 1) * kColumnStrip), dst);
-    }
-  });
+  const int strips = groups(plane.cols, kColumnStrip);
+  int summed = 0;
+  for (int first = 0; first < rows; first += kBlockRows) {
+    const int end = std::min(rows, first + kBlockRows);
+    const int needed = std::min(rows, end + radius);
+    for_each_item(groups(needed - summed, kRowGroup), scratch, [&](int group, void* memory) {
+      const int y = summed + group * kRowGroup;
+      row_sums(plane.rowRange(0, needed), y, kernel.width, ring, static_cast<float*>(memory));
+    });
+    summed = needed;
+    for_each_item(strips, scratch, [&](int strip, void* memory) {
+      const int x0 = strip * kColumnStrip;
+      const int x1 = std::min(plane.cols, x0 + kColumnStrip);
+      float* out = static_cast<float*>(memory);
+      column_means(ring, rows, kernel.height, scale, x0, x1, first, end, out);
+      sink.block(cv::Point(x0, first), cv::Mat(end - first, x1 - x0, CV_32F, out));
+    });
+  }
+}
+
+// From kExactBoxSide on: running sums over lines in the lanes of vectors (line_filter.h), columns
+// first in place, then rows into the sink.
+void free_order_box(PF_InData* in_data, const cv::Mat& plane, cv::Size kernel, const BlurSink& sink,
+                    VectorIsa isa) {
+  std::optional<LineFilter> columns;
+  std::optional<LineFilter> rows;
+  if (kernel.height > 1) columns.emplace(LineFilter::window(kernel.height, plane.rows, isa));
+  if (kernel.width > 1) rows.emplace(LineFilter::window(kernel.width, plane.cols, isa));
+  filter_separably(in_data, plane, columns ? &*columns : nullptr, rows ? &*rows : nullptr, sink);
+}
+
+}  // namespace
+
+void box_blur(PF_InData* in_data, const cv::Mat& plane, cv::Size kernel, const BlurSink& sink,
+              VectorIsa isa) {
+  CV_Assert(plane.type() == CV_32FC1 && kernel.width % 2 == 1 && kernel.height % 2 == 1);
+  if (std::max(kernel.width, kernel.height) < kExactBoxSide) {
+    exact_box(in_data, plane, kernel, sink);
+  } else {
+    free_order_box(in_data, plane, kernel, sink, isa);
+  }
 }
 
 }  // namespace solvane

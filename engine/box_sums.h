@@ -1,20 +1,31 @@
 // The normalised box filter by running sums, with the image's edge values replicated outwards.
 //
-// The sums run in double precision over the extended lines, in the library's own order (the row
-// sums first, then running sums of them down the columns), so every value is the same as
-// cv::blur's with BORDER_REPLICATE; but each row and each column runs on its own, on every
-// worker, and the only working image is one plane of row sums, whatever the kernel.
+// Below kExactBoxSide the sums run in double precision over the extended lines in the library's
+// own order (the row sums first, then running sums of them down the columns), so every value is
+// the same as cv::blur's with BORDER_REPLICATE; the row sums live in a ring of the rows the
+// column sums still need, not in a plane. From it on, the order of additions is free: running
+// sums in double precision over lines in the lanes of vectors (line_filter.h), down the columns
+// in place and rounded to single precision, then along the rows, within 2e-7 of full scale of
+// the exact mean; the work per value does not grow with the kernel, and the buffers are a batch
+// of lines per worker.
 #pragma once
 
 #include <opencv2/core.hpp>
 
+#include "block_sink.h"
 #include "pf_effect.h"
+#include "vector_isa.h"
 
 namespace solvane {
 
-// Writes into dst the mean of src over a kernel.width × kernel.height window (odd sides) centred
-// on each pixel. src and dst: CV_32FC1 of one size, distinct images. The plane of row sums is a
-// working image from the host context of in_data.
-void box_blur(PF_InData* in_data, const cv::Mat& src, const cv::Mat& dst, cv::Size kernel);
+// The smallest kernel side whose box leaves the library's order of additions.
+constexpr int kExactBoxSide = 111;
+
+// Hands to sink the mean of plane (CV_32FC1) over a kernel.width × kernel.height window (odd
+// sides) centred on each pixel. Working memory comes from the host of in_data. From
+// kExactBoxSide on, the column pass runs in place, so plane holds no useful values afterwards,
+// on the vector kernels of isa, which must run here.
+void box_blur(PF_InData* in_data, const cv::Mat& plane, cv::Size kernel, const BlurSink& sink,
+              VectorIsa isa = widest_vector_isa());
 
 }  // namespace solvane

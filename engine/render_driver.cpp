@@ -2,9 +2,10 @@
 //
 // Working images are made as late and released as early as their use allows, and only where a
 // step needs one: the mask is read straight from the layer's alpha (no copy of the layer), the
-// blurred ramp exists only when there is a blur, and the map is converted plane by plane and
-// interleaved straight into the output (no 4-channel map of its own). The values are the same,
-// with a fraction of the memory traffic.
+// box and Gaussian blurs make no blurred plane (their buffers are a band of lines per worker),
+// and the map is converted value by value on its way into the output (no 4-channel map, no
+// plane at the frame's depth). The values are the same, with a fraction of the memory and its
+// traffic.
 #include <algorithm>
 #include <cstdint>
 #include <opencv2/imgproc.hpp>
@@ -15,9 +16,8 @@
 #include "gradation.h"
 #include "host_error.h"
 #include "host_image.h"
+#include "map_staging.h"
 #include "ramp_blur.h"
-#include "row_bands.h"
-#include "world_rows.h"
 
 namespace solvane {
 
@@ -149,67 +149,39 @@ bool blurs(A_long blur_mode) {
 
 // "Blur Size" counts full-resolution pixels; the kernel is scaled down to the layer. The median
 // filter uses only the width; on float planes the library takes sides 1, 3 and 5 and raises for
-// larger ones.
-void blur_ramp(const GradationInfo& info, const cv::Mat& ramp, const cv::Mat& blurred) {
+// larger ones. The box and the Gaussian hand their result to sink band by band and may overwrite
+// ramp; the median and bilateral filters, which the popup does not name, blur into a plane of
+// their own.
+void blur_ramp(const GradationInfo& info, const cv::Mat& ramp, const BlurSink& sink) {
   const cv::Size kernel(2 * blur_radius(info.blur_size, info.in_data->downsample_x) + 1,
                         2 * blur_radius(info.blur_size, info.in_data->downsample_y) + 1);
-  switch (info.blur_mode) {
-    case BLUR_NO_SCALE:
-      box_blur(info.in_data, ramp, blurred, kernel);
-      return;
-    case BLUR_BLUR:
-      gaussian_blur(ramp, blurred, kernel);
-      return;
-    case BLUR_MEDIAN:
-      cv::medianBlur(ramp, blurred, kernel.width);
-      return;
-    case BLUR_BILATERAL:
-      cv::bilateralFilter(ramp, blurred, std::min(kernel.width, kLargestBilateralSide), 0.0, 0.0,
-                          cv::BORDER_REPLICATE);
-      return;
+  if (info.blur_mode == BLUR_NO_SCALE) return box_blur(info.in_data, ramp, kernel, sink);
+  if (info.blur_mode == BLUR_BLUR) return gaussian_blur(info.in_data, ramp, kernel, sink);
+  HostImage blurred(info.in_data);
+  create_or_raise(blurred, ramp.size(), DEPTH_32F, 1);
+  const cv::Mat plane = blurred.mat();
+  if (info.blur_mode == BLUR_MEDIAN) {
+    cv::medianBlur(ramp, plane, kernel.width);
+  } else {
+    cv::bilateralFilter(ramp, plane, std::min(kernel.width, kLargestBilateralSide), 0.0, 0.0,
+                        cv::BORDER_REPLICATE);
   }
+  sink.ready();
+  emit_plane(plane, sink.block);
 }
 
-// plane at the frame's depth: itself at depth 32, else converted (rounded, saturated) into
-// holder.
-template <typename Depth>
-cv::Mat plane_at_depth(const cv::Mat& plane, HostImage& holder) {
-  if (Depth::kCvDepth == CV_32F) return plane;
-  create_or_raise(holder, plane.size(), Depth::kBits, 1);
-  const cv::Mat converted = holder.mat();
-  for_row_bands(plane.rows, [&](int first, int end) {
-    plane.rowRange(first, end).convertTo(converted.rowRange(first, end), Depth::kCvDepth);
-  });
-  return converted;
-}
-
-// Alpha, red and green carry the blurred ramp, blue the ramp itself. The planes, converted to
-// the output's depth, are interleaved straight into the output's rows: no staged copy of the map.
-template <typename Depth>
-void merge_map(PF_InData* in_data, const cv::Mat& blurred, const cv::Mat& ramp,
-               const PF_EffectWorld& output) {
-  HostImage blurred_holder(in_data);
-  HostImage ramp_holder(in_data);
-  const cv::Mat soft = plane_at_depth<Depth>(blurred, blurred_holder);
-  const cv::Mat sharp = blurred.data == ramp.data ? soft : plane_at_depth<Depth>(ramp, ramp_holder);
-  for_world_views(output, CV_MAKETYPE(Depth::kCvDepth, 4), [&](int first, int end, cv::Mat rows) {
-    const cv::Mat soft_rows = soft.rowRange(first, end);
-    const cv::Mat planes[] = {soft_rows, soft_rows, soft_rows, sharp.rowRange(first, end)};
-    cv::merge(planes, 4, rows);
-  });
-}
-
+// Blue carries the ramp itself, alpha, red and green the blurred ramp: all four get the ramp
+// once the blur holds its memory (a render that fails stages nothing), then the blur overwrites
+// three as it goes.
 template <typename Depth>
 void stage_map(const GradationInfo& info, const HostImage& ramp) {
-  const cv::Mat sharp = ramp.mat();
-  HostImage blurred(info.in_data);
-  cv::Mat soft = sharp;
+  const cv::Mat plane = ramp.mat();
+  const auto stage = [&] { stage_ramp<Depth>(plane, *info.output); };
   if (blurs(info.blur_mode)) {
-    create_or_raise(blurred, sharp.size(), DEPTH_32F, 1);
-    soft = blurred.mat();
-    blur_ramp(info, sharp, soft);
+    blur_ramp(info, plane, BlurSink{stage, blurred_members<Depth>(*info.output)});
+  } else {
+    stage();
   }
-  merge_map<Depth>(info.in_data, soft, sharp, *info.output);
 }
 
 }  // namespace

@@ -398,9 +398,10 @@ TEST_F(SmartRenderTest, MissingSuiteFailsTheRender) {
   }
 }
 
-// A working image whose memory cannot be had fails the render; nothing stays allocated.
+// A working image whose memory cannot be had fails the render; nothing stays allocated. The
+// render without a blur takes four blocks: the mask and the ramp, a header and pixels each.
 TEST_F(SmartRenderTest, RefusedHandleFailsTheRender) {
-  for (A_long k : {1, 2, 5}) {
+  for (A_long k : {1, 2, 4}) {
     SCOPED_TRACE(k);
     host().faults.fail_new_handle_at = k;
     const RenderResult result = host().render(make_layer(16, kWidth, kHeight), options());
