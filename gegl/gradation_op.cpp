@@ -34,11 +34,11 @@ Gradation* self_of(gpointer object) {
 void gradation_init(GTypeInstance* instance, gpointer klass) {
   Gradation* self = self_of(instance);
   for (const RegisteredParam& param : EffectModule::shared().registration().params) {
-    GParamSpec* spec =
+    GParamSpec* pspec =
         g_object_class_find_property(G_OBJECT_CLASS(klass), property_name(*param.row));
     GValue* value = &self->values[param.row->index];
-    g_value_init(value, G_PARAM_SPEC_VALUE_TYPE(spec));
-    g_param_value_set_default(spec, value);
+    g_value_init(value, G_PARAM_SPEC_VALUE_TYPE(pspec));
+    g_param_value_set_default(pspec, value);
   }
 }
 

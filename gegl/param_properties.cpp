@@ -97,15 +97,15 @@ GParamSpec* slider_spec(const RegisteredParam& param) {
 
 GParamSpec* float_slider_spec(const RegisteredParam& param) {
   const PF_FloatSliderDef& fs = param.def.u.fs_d;
-  GParamSpec* spec = gegl_param_spec_double(
+  GParamSpec* pspec = gegl_param_spec_double(
       property_name(*param.row), param.def.name,
       range_text(fs.valid_min, fs.valid_max, fs.slider_min, fs.slider_max).c_str(), fs.valid_min,
       fs.valid_max, fs.dephault, fs.slider_min, fs.slider_max, 1.0, kFlags);
   // The host shows the value to `precision` decimals and steps by the last of them.
   const double step = std::pow(10.0, -fs.precision);
-  gegl_param_spec_double_set_digits(GEGL_PARAM_SPEC_DOUBLE(spec), fs.precision);
-  gegl_param_spec_double_set_steps(GEGL_PARAM_SPEC_DOUBLE(spec), step, 10 * step);
-  return spec;
+  gegl_param_spec_double_set_digits(GEGL_PARAM_SPEC_DOUBLE(pspec), fs.precision);
+  gegl_param_spec_double_set_steps(GEGL_PARAM_SPEC_DOUBLE(pspec), step, 10 * step);
+  return pspec;
 }
 
 GParamSpec* color_spec(const RegisteredParam& param) {
