@@ -168,15 +168,94 @@ void exact_box(PF_InData* in_data, const cv::Mat& plane, cv::Size kernel, const 
   }
 }
 
-// From kExactBoxSide on: running sums over lines in the lanes of vectors (line_filter.h), columns
-// first in place, then rows into the sink.
+// From kExactBoxSide on, a band of rows at a time: the running sums down the columns give the
+// band's column means (each column's sum carried to the next band), then the running sums along
+// the band's rows take them to the sink. The plane is only read, and nothing frame-sized is
+// written but the output. Two bands of column means, so that the column pass of one band and the
+// row pass of the band before share a parallel loop: one loop a band.
+class BandedBox {
+ public:
+  BandedBox(PF_InData* in_data, const cv::Mat& plane, cv::Size kernel, VectorIsa isa)
+      : plane_(plane), means_(in_data), sums_(in_data) {
+    if (kernel.height > 1) columns_.emplace(LineFilter::window(kernel.height, plane.rows, isa));
+    if (kernel.width > 1) rows_.emplace(LineFilter::window(kernel.width, plane.cols, isa));
+    band_rows_ = std::min(plane.rows, kBandRows);
+    bands_ = groups(plane.rows, band_rows_);
+    if (columns_) {
+      create_or_raise(means_, cv::Size(plane.cols, 2 * band_rows_), DEPTH_32F, 1);
+      // A double per column, rounded up to whole vectors, as a float image of two channels:
+      // working images have no double depth.
+      create_or_raise(sums_, cv::Size((plane.cols + 7) / 8 * 8, 1), DEPTH_32F, 2);
+      CV_Assert(reinterpret_cast<std::uintptr_t>(sums_.mat().data) % alignof(double) == 0);
+    }
+  }
+
+  std::size_t scratch_bytes() const { return rows_ ? rows_->scratch_bytes() : 0; }
+
+  void run(const WorkerScratch& scratch, const BlockSink& sink) const {
+    const int strips = columns_ ? groups(plane_.cols, kColumnStrip) : 0;
+    const int per_batch = rows_ ? rows_->lines_per_batch() : band_rows_;
+    for (int band = 0; band <= bands_; ++band) {
+      const int column_items = band < bands_ ? strips : 0;
+      const int row_items = band > 0 ? groups(band_range(band - 1).size(), per_batch) : 0;
+      for_each_item(column_items + row_items, scratch, [&](int item, void* memory) {
+        if (item < column_items) return column_strip(band, item);
+        const cv::Range rows = band_range(band - 1);
+        const int first = rows.start + (item - column_items) * per_batch;
+        row_batch(band - 1, cv::Range(first, std::min(rows.end, first + per_batch)), memory, sink);
+      });
+    }
+  }
+
+ private:
+  // Rows of a band: a few batches of rows, so that a band's column means are still in the
+  // second-level cache when its rows are filtered.
+  static constexpr int kBandRows = 32;
+
+  cv::Range band_range(int band) const {
+    return cv::Range(band * band_rows_, std::min(plane_.rows, (band + 1) * band_rows_));
+  }
+
+  // The column means of a band's rows, or the plane's own rows where no column is filtered.
+  cv::Mat band_means(int band) const {
+    const cv::Range rows = band_range(band);
+    if (!columns_) return plane_.rowRange(rows);
+    return means_.mat().rowRange(band % 2 * band_rows_, band % 2 * band_rows_ + rows.size());
+  }
+
+  void column_strip(int band, int strip) const {
+    const cv::Range columns(strip * kColumnStrip,
+                            std::min(plane_.cols, (strip + 1) * kColumnStrip));
+    double* sums = reinterpret_cast<double*>(sums_.mat().data) + columns.start;
+    columns_->filter_column_band(plane_, columns, band_range(band), sums,
+                                 band_means(band).colRange(columns));
+  }
+
+  void row_batch(int band, cv::Range rows, void* memory, const BlockSink& sink) const {
+    const cv::Mat means = band_means(band).rowRange(rows - band_range(band).start);
+    const cv::Point origin(0, rows.start);
+    if (rows_) {
+      rows_->filter_row_batch(means, memory, origin, sink);
+    } else {
+      sink(origin, means);
+    }
+  }
+
+  cv::Mat plane_;
+  std::optional<LineFilter> columns_;
+  std::optional<LineFilter> rows_;
+  int band_rows_;
+  int bands_;
+  HostImage means_;
+  HostImage sums_;
+};
+
 void free_order_box(PF_InData* in_data, const cv::Mat& plane, cv::Size kernel, const BlurSink& sink,
                     VectorIsa isa) {
-  std::optional<LineFilter> columns;
-  std::optional<LineFilter> rows;
-  if (kernel.height > 1) columns.emplace(LineFilter::window(kernel.height, plane.rows, isa));
-  if (kernel.width > 1) rows.emplace(LineFilter::window(kernel.width, plane.cols, isa));
-  filter_separably(in_data, plane, columns ? &*columns : nullptr, rows ? &*rows : nullptr, sink);
+  const BandedBox box(in_data, plane, kernel, isa);
+  const WorkerScratch scratch(in_data, pass_workers(), box.scratch_bytes());
+  sink.ready();
+  box.run(scratch, sink.block);
 }
 
 }  // namespace

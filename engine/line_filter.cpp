@@ -169,38 +169,56 @@ std::size_t LineFilter::scratch_bytes() const {
   return work_bytes() + block_bytes();
 }
 
-template <typename Batch>
-void LineFilter::for_batches(int lines, const WorkerScratch& scratch, const Batch& batch) const {
-  const int per_batch = kernels_.lines_per_batch;
-  for_each_item(batches(lines, per_batch), scratch, [&](int b, void* memory) {
-    const int first = b * per_batch;
-    batch(first, std::min(per_batch, lines - first), static_cast<double*>(memory),
-          reinterpret_cast<float*>(static_cast<char*>(memory) + work_bytes()));
-  });
-}
-
 // Side by side in memory, the columns of a batch load and store as whole vectors.
 void LineFilter::filter_columns(cv::Mat plane, const WorkerScratch& scratch) const {
   CV_Assert(plane.rows == line_length_);
   const std::ptrdiff_t step = row_step(plane);
   const line_kernels::Plan kernel_plan = plan();
-  for_batches(plane.cols, scratch, [&](int first, int count, double* work, float*) {
+  const int per_batch = kernels_.lines_per_batch;
+  for_each_item(batches(plane.cols, per_batch), scratch, [&](int b, void* memory) {
+    const int first = b * per_batch;
     float* columns = plane.ptr<float>(0) + first;
-    filter_(kernel_plan, line_kernels::Lines{columns, 1, step, columns, 1, step, count}, work);
+    const line_kernels::Lines lines{
+        columns, 1, step, columns, 1, step, std::min(per_batch, plane.cols - first)};
+    filter_(kernel_plan, lines, static_cast<double*>(memory));
   });
 }
 
 // Each batch's rows are filtered into a block after the work, which the sink takes.
 void LineFilter::filter_rows(const cv::Mat& plane, const WorkerScratch& scratch,
                              const BlockSink& sink) const {
-  CV_Assert(plane.cols == line_length_);
-  const std::ptrdiff_t step = row_step(plane);
-  const line_kernels::Plan kernel_plan = plan();
-  for_batches(plane.rows, scratch, [&](int first, int count, double* work, float* block) {
-    const float* rows = plane.ptr<float>(first);
-    filter_(kernel_plan, line_kernels::Lines{rows, step, 1, block, line_length_, 1, count}, work);
-    sink(cv::Point(0, first), cv::Mat(count, line_length_, CV_32F, block));
+  const int per_batch = kernels_.lines_per_batch;
+  for_each_item(batches(plane.rows, per_batch), scratch, [&](int b, void* memory) {
+    const int first = b * per_batch;
+    const int end = std::min(plane.rows, first + per_batch);
+    filter_row_batch(plane.rowRange(first, end), memory, cv::Point(0, first), sink);
   });
+}
+
+void LineFilter::filter_column_band(const cv::Mat& plane, cv::Range columns, cv::Range rows,
+                                    double* sums, cv::Mat out) const {
+  CV_Assert(filter_ == kernels_.window && plane.rows == line_length_ && out.type() == CV_32FC1 &&
+            out.rows == rows.size() && out.cols == columns.size());
+  const line_kernels::ColumnBand band{plane.ptr<float>(0) + columns.start,
+                                      row_step(plane),
+                                      columns.size(),
+                                      rows.start,
+                                      rows.end,
+                                      sums,
+                                      out.ptr<float>(0),
+                                      row_step(out)};
+  kernels_.window_down(plan(), band);
+}
+
+void LineFilter::filter_row_batch(const cv::Mat& rows, void* memory, cv::Point origin,
+                                  const BlockSink& sink) const {
+  CV_Assert(rows.cols == line_length_ && rows.rows <= kernels_.lines_per_batch);
+  double* work = static_cast<double*>(memory);
+  float* block = reinterpret_cast<float*>(static_cast<char*>(memory) + work_bytes());
+  const line_kernels::Lines lines{rows.ptr<float>(0), row_step(rows), 1, block, line_length_, 1,
+                                  rows.rows};
+  filter_(plan(), lines, work);
+  sink(origin, cv::Mat(rows.rows, line_length_, CV_32F, block));
 }
 
 void filter_separably(PF_InData* in_data, const cv::Mat& plane, const LineFilter* columns,

@@ -53,6 +53,21 @@ class LineFilter {
   // blocks of whole rows; plane is left as it was.
   void filter_rows(const cv::Mat& plane, const WorkerScratch& scratch, const BlockSink& sink) const;
 
+  // The pieces of both passes for a caller running its own parallel loop over bands of rows.
+  int lines_per_batch() const { return kernels_.lines_per_batch; }
+
+  // A window filter's means down the columns `columns` of plane (CV_32FC1, line_length rows,
+  // only read) for its rows `rows`, into out (a row of means per row), carrying each column's
+  // running sum in sums from one band of rows to the next: sums holds a double per column,
+  // rounded up to a multiple of 8, and is set by the band that starts at row 0.
+  void filter_column_band(const cv::Mat& plane, cv::Range columns, cv::Range rows, double* sums,
+                          cv::Mat out) const;
+
+  // Filters rows (CV_32FC1, line_length columns, at most lines_per_batch of them) on the scratch
+  // of one worker and hands the result to sink with its top-left value at origin.
+  void filter_row_batch(const cv::Mat& rows, void* memory, cv::Point origin,
+                        const BlockSink& sink) const;
+
  private:
   LineFilter(VectorIsa isa, int line_length);
 
@@ -63,11 +78,6 @@ class LineFilter {
 
   // The kernels' view of this filter.
   line_kernels::Plan plan() const;
-
-  // Calls batch(first, count, work, block) for the batches of lines lines, each on a worker with
-  // its scratch: the kernels' work, then a block of filtered rows.
-  template <typename Batch>
-  void for_batches(int lines, const WorkerScratch& scratch, const Batch& batch) const;
 
   // Doubles of a batch's work, and bytes of the work and of a batch's filtered rows.
   std::size_t work_doubles() const;

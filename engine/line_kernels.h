@@ -59,6 +59,24 @@ struct Lines {
 // running sums, line_length), 64-byte aligned.
 using Filter = void (*)(const Plan& plan, const Lines& lines, double* work);
 
+// Rows first..end-1 of the running window sums down `columns` columns side by side, the lines
+// being the columns of a plane of plan.line_length rows: row y of the plane at
+// plane + y * plane_step. sums holds each column's running sum from one band of rows to the next
+// (set when first is 0), rounded up to a multiple of 8 doubles; row y of the means goes to
+// out + (y - first) * out_step.
+struct ColumnBand {
+  const float* plane;
+  std::ptrdiff_t plane_step;
+  int columns;
+  int first;
+  int end;
+  double* sums;
+  float* out;
+  std::ptrdiff_t out_step;
+};
+
+using ColumnFilter = void (*)(const Plan& plan, const ColumnBand& band);
+
 // One instruction set's kernels.
 struct Kernels {
   int lines_per_batch;  // 2W
@@ -67,6 +85,9 @@ struct Kernels {
   // Means over the window of 2 · window_radius + 1 values, by running sums; the lines' values
   // beyond their ends come in by the edge weights alone.
   Filter window;
+  // The same means down the columns of a plane, a band of rows at a time, with the same
+  // additions in the same order: the plane is only read.
+  ColumnFilter window_down;
   // The forward transform in place of a batch in work (element e of lane l at
   // work[e * lines_per_batch + l], lanes 0..W-1 the real parts, W..2W-1 the imaginary ones).
   void (*forward)(const Plan& plan, double* work);

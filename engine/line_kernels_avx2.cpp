@@ -60,7 +60,7 @@ void transpose(Vec* v) {
 }  // namespace
 
 Kernels avx2_kernels() {
-  return Kernels{kBatch, &spectral, &window, &forward_transform};
+  return Kernels{kBatch, &spectral, &window, &window_down, &forward_transform};
 }
 
 }  // namespace solvane::line_kernels

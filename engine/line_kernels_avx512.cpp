@@ -76,7 +76,7 @@ void transpose(Vec* v) {
 }  // namespace
 
 Kernels avx512_kernels() {
-  return Kernels{kBatch, &spectral, &window, &forward_transform};
+  return Kernels{kBatch, &spectral, &window, &window_down, &forward_transform};
 }
 
 }  // namespace solvane::line_kernels

@@ -54,7 +54,7 @@ void transpose(Vec* v) {
 }  // namespace
 
 Kernels sse2_kernels() {
-  return Kernels{kBatch, &spectral, &window, &forward_transform};
+  return Kernels{kBatch, &spectral, &window, &window_down, &forward_transform};
 }
 
 }  // namespace solvane::line_kernels

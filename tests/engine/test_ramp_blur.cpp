@@ -134,12 +134,17 @@ class Gathered {
   int readies_ = 0;
 };
 
-// A blur of ramp (kept: the blurs may overwrite their plane) through the sink into a plane.
+// A blur of ramp (kept: the blurs may overwrite their plane) through the sink into a plane. A
+// blur that says it only reads its plane must leave it as it was: the render then takes the
+// ramp's own values from it.
 template <typename Blur>
-cv::Mat blurred(const cv::Mat& ramp, const Blur& blur) {
+cv::Mat blurred(const cv::Mat& ramp, const Blur& blur, bool only_reads = false) {
   cv::Mat plane = ramp.clone();
   Gathered gathered(plane.size());
   blur(plane, gathered.sink());
+  if (only_reads) {
+    EXPECT_EQ(cv::countNonZero(plane != ramp), 0) << "the blur wrote its plane";
+  }
   return gathered.values().clone();
 }
 
@@ -221,13 +226,18 @@ class GaussianSizes : public SizeTable {};
 TEST_P(BoxSizes, BelowTheCrossoverTheLibrarysFilterBitForBitElseWithinTolerance) {
   const auto [blur_case, isa] = GetParam();
   const int side = side_of(blur_case, kExactBoxSide);
-  // Sides differing across the axes check that each axis takes its own.
-  for (const cv::Size kernel : {cv::Size(side, side), cv::Size(side, 3), cv::Size(1, side)}) {
+  // Sides differing across the axes check that each axis takes its own, and a side of 1 that
+  // either pass can be left out.
+  for (const cv::Size kernel :
+       {cv::Size(side, side), cv::Size(side, 3), cv::Size(1, side), cv::Size(side, 1)}) {
     for (const double full : {255.0, 1.0}) {
       const cv::Mat ramp = ramp_like(blur_case.layer, full);
-      const cv::Mat ours = blurred(ramp, [&](const cv::Mat& plane, const BlurSink& sink) {
-        box_blur(&in_data_, plane, kernel, sink, isa);
-      });
+      const cv::Mat ours = blurred(
+          ramp,
+          [&](const cv::Mat& plane, const BlurSink& sink) {
+            box_blur(&in_data_, plane, kernel, sink, isa);
+          },
+          true);
       if (std::max(kernel.width, kernel.height) < kExactBoxSide) {
         cv::Mat library;
         cv::blur(ramp, library, kernel, cv::Point(-1, -1), cv::BORDER_REPLICATE);
