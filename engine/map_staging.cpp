@@ -91,6 +91,22 @@ void write_row(const float* values, int n, typename Depth::Pixel* pixels, const 
   }
 }
 
+// The blurred values of a row into alpha, red and green and the ramp's into blue, a whole pixel
+// at a time.
+template <typename Depth>
+void write_map_row(const float* blurred, const float* ramp, int n, typename Depth::Pixel* pixels) {
+  typename Depth::Channel soft[kChunk];
+  typename Depth::Channel own[kChunk];
+  for (int first = 0; first < n; first += kChunk) {
+    const int count = std::min(kChunk, n - first);
+    to_channels(blurred + first, count, soft);
+    to_channels(ramp + first, count, own);
+    for (int i = 0; i < count; ++i) {
+      pixels[first + i] = typename Depth::Pixel{soft[i], soft[i], soft[i], own[i]};
+    }
+  }
+}
+
 }  // namespace
 
 template <typename Depth>
@@ -119,11 +135,24 @@ BlockSink blurred_members(const PF_EffectWorld& output) {
   };
 }
 
+template <typename Depth>
+BlockSink blurred_map(const cv::Mat& plane, const PF_EffectWorld& output) {
+  return [plane, &output](cv::Point origin, const cv::Mat& block) {
+    for (int r = 0; r < block.rows; ++r) {
+      write_map_row<Depth>(block.ptr<float>(r), plane.ptr<float>(origin.y + r) + origin.x,
+                           block.cols, pixel_row<Depth>(output, origin.y + r) + origin.x);
+    }
+  };
+}
+
 template void stage_ramp<Depth8>(const cv::Mat&, const PF_EffectWorld&);
 template void stage_ramp<Depth16>(const cv::Mat&, const PF_EffectWorld&);
 template void stage_ramp<DepthFloat>(const cv::Mat&, const PF_EffectWorld&);
 template BlockSink blurred_members<Depth8>(const PF_EffectWorld&);
 template BlockSink blurred_members<Depth16>(const PF_EffectWorld&);
 template BlockSink blurred_members<DepthFloat>(const PF_EffectWorld&);
+template BlockSink blurred_map<Depth8>(const cv::Mat&, const PF_EffectWorld&);
+template BlockSink blurred_map<Depth16>(const cv::Mat&, const PF_EffectWorld&);
+template BlockSink blurred_map<DepthFloat>(const cv::Mat&, const PF_EffectWorld&);
 
 }  // namespace solvane

@@ -20,12 +20,16 @@ int direct_band_rows(const cv::Mat& plane, cv::Size kernel) {
 
 }  // namespace
 
+bool gaussian_is_spectral(cv::Size kernel) {
+  return std::max(kernel.width, kernel.height) >= kSpectralGaussianSide;
+}
+
 void gaussian_blur(PF_InData* in_data, const cv::Mat& plane, cv::Size kernel,
                    const BlurSink& sink) {
-  if (std::max(kernel.width, kernel.height) < kSpectralGaussianSide) {
-    gaussian_blur_direct(in_data, plane, kernel, sink);
-  } else {
+  if (gaussian_is_spectral(kernel)) {
     gaussian_blur_spectral(in_data, plane, kernel, sink);
+  } else {
+    gaussian_blur_direct(in_data, plane, kernel, sink);
   }
 }
 

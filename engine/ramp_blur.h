@@ -24,10 +24,13 @@ namespace solvane {
 // solvane_bench on a UHD plane; the transform's SSE2 kernels overtake the direct filter later).
 constexpr int kSpectralGaussianSide = 41;
 
+// Whether gaussian_blur takes a kernel through the transform: from kSpectralGaussianSide on.
+bool gaussian_is_spectral(cv::Size kernel);
+
 // Blurs plane (CV_32FC1) with a kernel.width × kernel.height Gaussian (odd sides) into sink:
-// directly while both sides are below kSpectralGaussianSide, else through the transform. The
-// transform's row pass runs in place, so plane holds no useful values afterwards. Working memory
-// comes from the host of in_data.
+// directly, leaving plane as it was, or through the transform, whose column pass runs in place,
+// so that plane holds no useful values afterwards. Working memory comes from the host of
+// in_data.
 void gaussian_blur(PF_InData* in_data, const cv::Mat& plane, cv::Size kernel, const BlurSink& sink);
 
 // The two ways, for any kernel size. The direct filter leaves plane as it was; the transform

@@ -147,14 +147,23 @@ bool blurs(A_long blur_mode) {
          blur_mode == BLUR_BILATERAL;
 }
 
-// "Blur Size" counts full-resolution pixels; the kernel is scaled down to the layer. The median
-// filter uses only the width; on float planes the library takes sides 1, 3 and 5 and raises for
-// larger ones. The box and the Gaussian hand their result to sink band by band and may overwrite
-// ramp; the median and bilateral filters, which the popup does not name, blur into a plane of
-// their own.
+// "Blur Size" counts full-resolution pixels; the kernel is scaled down to the layer.
+cv::Size blur_kernel(const GradationInfo& info) {
+  return cv::Size(2 * blur_radius(info.blur_size, info.in_data->downsample_x) + 1,
+                  2 * blur_radius(info.blur_size, info.in_data->downsample_y) + 1);
+}
+
+// Every blur but the Gaussian through the transform, whose column pass runs in place, leaves the
+// ramp as it was.
+bool blur_keeps_ramp(const GradationInfo& info) {
+  return info.blur_mode != BLUR_BLUR || !gaussian_is_spectral(blur_kernel(info));
+}
+
+// The median filter uses only the width; on float planes the library takes sides 1, 3 and 5 and
+// raises for larger ones. The box and the Gaussian hand their result to sink band by band; the
+// median and bilateral filters, which the popup does not name, blur into a plane of their own.
 void blur_ramp(const GradationInfo& info, const cv::Mat& ramp, const BlurSink& sink) {
-  const cv::Size kernel(2 * blur_radius(info.blur_size, info.in_data->downsample_x) + 1,
-                        2 * blur_radius(info.blur_size, info.in_data->downsample_y) + 1);
+  const cv::Size kernel = blur_kernel(info);
   if (info.blur_mode == BLUR_NO_SCALE) return box_blur(info.in_data, ramp, kernel, sink);
   if (info.blur_mode == BLUR_BLUR) return gaussian_blur(info.in_data, ramp, kernel, sink);
   HostImage blurred(info.in_data);
@@ -170,17 +179,20 @@ void blur_ramp(const GradationInfo& info, const cv::Mat& ramp, const BlurSink& s
   emit_plane(plane, sink.block);
 }
 
-// Blue carries the ramp itself, alpha, red and green the blurred ramp: all four get the ramp
-// once the blur holds its memory (a render that fails stages nothing), then the blur overwrites
-// three as it goes.
+// Blue carries the ramp itself, alpha, red and green the blurred ramp. A blur that keeps the ramp
+// has each pixel written whole as its block comes; for the one that does not, all four members
+// get the ramp once the blur holds its memory (a render that fails stages nothing), then the blur
+// overwrites three as it goes.
 template <typename Depth>
 void stage_map(const GradationInfo& info, const HostImage& ramp) {
   const cv::Mat plane = ramp.mat();
   const auto stage = [&] { stage_ramp<Depth>(plane, *info.output); };
-  if (blurs(info.blur_mode)) {
-    blur_ramp(info, plane, BlurSink{stage, blurred_members<Depth>(*info.output)});
-  } else {
+  if (!blurs(info.blur_mode)) {
     stage();
+  } else if (blur_keeps_ramp(info)) {
+    blur_ramp(info, plane, BlurSink{[] {}, blurred_map<Depth>(plane, *info.output)});
+  } else {
+    blur_ramp(info, plane, BlurSink{stage, blurred_members<Depth>(*info.output)});
   }
 }
 

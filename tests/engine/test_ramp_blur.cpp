@@ -452,7 +452,11 @@ class BlurredRender : public LedgerTest, public ::testing::WithParamInterface<Re
     test::oracle_render(c.depth, settings, {&input.world(), &output.world(), &in_data_}, false);
     ramp = unblurred_ramp(input);
     EXPECT_EQ(largest_difference(output.channel(3), staged(ramp)), 0.0) << "blue: the ramp";
-    return output.channel(0);
+    const cv::Mat alpha = output.channel(0);
+    for (const int member : {1, 2}) {
+      EXPECT_EQ(largest_difference(output.channel(member), alpha), 0.0) << "member " << member;
+    }
+    return alpha;
   }
 
   // The ramp as the render builds it for Inside, from the layer's alpha.
