@@ -6,7 +6,9 @@
 //   gaussian_direct/sideN and gaussian_spectral_ISA/sideN: the Gaussian blur of a UHD float ramp
 //     with an N x N kernel by the library's direct filter in bands and through the transform on
 //     the vector kernels of each instruction set this processor runs; their ratios at sides
-//     around kSpectralGaussianSide are the measurement that placed the crossover.
+//     around kSpectralGaussianSide are the measurement that placed the crossover;
+//   box/sideN: the box blur of the same ramp by running sums, on the vector kernels of each
+//     instruction set, from the crossover kExactBoxSide to the largest kernel.
 // The figures that matter are the render's and our transform's times over OpenCV's, taken in one
 // run; they are printed after the table (--benchmark_repetitions=N gives medians of N).
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "box_sums.h"
 #include "distance_transform.h"
 #include "frame.h"
 #include "gradation.h"
@@ -132,6 +135,20 @@ void gaussian_spectral(benchmark::State& state, int side, VectorIsa isa) {
            });
 }
 
+// The box only reads its plane: no copy.
+void box(benchmark::State& state, int side, VectorIsa isa) {
+  PF_InData in_data{};
+  cv::Mat blurred(uhd_ramp().size(), CV_32F);
+  const BlurSink into_blurred{[] {},
+                              [&](cv::Point origin, const cv::Mat& block) {
+                                block.copyTo(blurred(cv::Rect(origin, block.size())));
+                              }};
+  for (auto _ : state) {
+    box_blur(&in_data, uhd_ramp(), cv::Size(side, side), into_blurred, isa);
+    benchmark::DoNotOptimize(blurred.data);
+  }
+}
+
 // Milliseconds of real time, and CPU time over the whole process: every thread's work.
 void timing(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
@@ -162,6 +179,13 @@ std::vector<std::pair<std::string, std::string>> register_blurs() {
       const std::string name = "gaussian_spectral_" + isa_word(isa) + at;
       benchmark::RegisterBenchmark(name.c_str(), gaussian_spectral, side, isa)->Apply(timing);
       ratios.emplace_back(name, "gaussian_direct" + at);
+    }
+  }
+  for (const int side : {kExactBoxSide, 301, 2 * kLargestBlurSize + 1}) {
+    for (const VectorIsa isa : kVectorIsas) {
+      if (!runs_here(isa)) continue;
+      const std::string name = "box_" + isa_word(isa) + "/side" + std::to_string(side);
+      benchmark::RegisterBenchmark(name.c_str(), box, side, isa)->Apply(timing);
     }
   }
   return ratios;
