@@ -193,7 +193,7 @@ class BandedBox {
   std::size_t scratch_bytes() const { return rows_ ? rows_->scratch_bytes() : 0; }
 
   void run(const WorkerScratch& scratch, const BlockSink& sink) const {
-    const int strips = columns_ ? groups(plane_.cols, kColumnStrip) : 0;
+    const int strips = columns_ ? groups(plane_.cols, line_kernels::kMaxBandColumns) : 0;
     const int per_batch = rows_ ? rows_->lines_per_batch() : band_rows_;
     for (int band = 0; band <= bands_; ++band) {
       const int column_items = band < bands_ ? strips : 0;
@@ -224,8 +224,8 @@ class BandedBox {
   }
 
   void column_strip(int band, int strip) const {
-    const cv::Range columns(strip * kColumnStrip,
-                            std::min(plane_.cols, (strip + 1) * kColumnStrip));
+    constexpr int kStrip = line_kernels::kMaxBandColumns;
+    const cv::Range columns(strip * kStrip, std::min(plane_.cols, (strip + 1) * kStrip));
     double* sums = reinterpret_cast<double*>(sums_.mat().data) + columns.start;
     columns_->filter_column_band(plane_, columns, band_range(band), sums,
                                  band_means(band).colRange(columns));

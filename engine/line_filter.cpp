@@ -197,7 +197,8 @@ void LineFilter::filter_rows(const cv::Mat& plane, const WorkerScratch& scratch,
 
 void LineFilter::filter_column_band(const cv::Mat& plane, cv::Range columns, cv::Range rows,
                                     double* sums, cv::Mat out) const {
-  CV_Assert(filter_ == kernels_.window && plane.rows == line_length_ && out.type() == CV_32FC1 &&
+  CV_Assert(filter_ == kernels_.window && plane.rows == line_length_ &&
+            columns.size() <= line_kernels::kMaxBandColumns && out.type() == CV_32FC1 &&
             out.rows == rows.size() && out.cols == columns.size());
   const line_kernels::ColumnBand band{plane.ptr<float>(0) + columns.start,
                                       row_step(plane),

@@ -57,9 +57,10 @@ class LineFilter {
   int lines_per_batch() const { return kernels_.lines_per_batch; }
 
   // A window filter's means down the columns `columns` of plane (CV_32FC1, line_length rows,
-  // only read) for its rows `rows`, into out (a row of means per row), carrying each column's
-  // running sum in sums from one band of rows to the next: sums holds a double per column,
-  // rounded up to a multiple of 8, and is set by the band that starts at row 0.
+  // only read; at most line_kernels::kMaxBandColumns columns) for its rows `rows`, into out (a row
+  // of means per row), carrying each column's running sum in sums from one band of rows to the
+  // next: sums holds a double per column, rounded up to a multiple of 8, and is set by the band
+  // that starts at row 0.
   void filter_column_band(const cv::Mat& plane, cv::Range columns, cv::Range rows, double* sums,
                           cv::Mat out) const;
 

@@ -59,11 +59,13 @@ struct Lines {
 // running sums, line_length), 64-byte aligned.
 using Filter = void (*)(const Plan& plan, const Lines& lines, double* work);
 
-// Rows first..end-1 of the running window sums down `columns` columns side by side, the lines
-// being the columns of a plane of plan.line_length rows: row y of the plane at
-// plane + y * plane_step. sums holds each column's running sum from one band of rows to the next
-// (set when first is 0), rounded up to a multiple of 8 doubles; row y of the means goes to
-// out + (y - first) * out_step.
+// Rows first..end-1 of the running window sums down `columns` columns side by side (at most
+// kMaxBandColumns), the lines being the columns of a plane of plan.line_length rows: row y of the
+// plane at plane + y * plane_step. sums holds each column's running sum from one band of rows to
+// the next (set when first is 0), rounded up to a multiple of 8 doubles; row y of the means goes
+// to out + (y - first) * out_step.
+constexpr int kMaxBandColumns = 256;
+
 struct ColumnBand {
   const float* plane;
   std::ptrdiff_t plane_step;
