@@ -168,86 +168,90 @@ void exact_box(PF_InData* in_data, const cv::Mat& plane, cv::Size kernel, const 
   }
 }
 
-// From kExactBoxSide on, a band of rows at a time: the running sums down the columns give the
-// band's column means (each column's sum carried to the next band), then the running sums along
-// the band's rows take them to the sink. The plane is only read, and nothing frame-sized is
-// written but the output. Two bands of column means, so that the column pass of one band and the
-// row pass of the band before share a parallel loop: one loop a band.
+// From kExactBoxSide on, a band of rows at a time: the running sums down the columns advance
+// through the band strip by strip, keeping the sums before each batch of rows; then each batch's
+// column means are made from them and filtered along the rows at once, in the vector registers
+// and the worker's scratch, into the sink. The plane is only read, and nothing frame-sized is
+// written but the output. The sums of one band and the batches of the band before share a
+// parallel loop (the kept sums of two bands): one loop a band.
 class BandedBox {
  public:
   BandedBox(PF_InData* in_data, const cv::Mat& plane, cv::Size kernel, VectorIsa isa)
-      : plane_(plane), means_(in_data), sums_(in_data) {
+      : plane_(plane), sums_(in_data) {
     if (kernel.height > 1) columns_.emplace(LineFilter::window(kernel.height, plane.rows, isa));
     if (kernel.width > 1) rows_.emplace(LineFilter::window(kernel.width, plane.cols, isa));
+    if (!columns_) return;
+    per_batch_ = columns_->lines_per_batch();
     band_rows_ = std::min(plane.rows, kBandRows);
-    bands_ = groups(plane.rows, band_rows_);
-    if (columns_) {
-      create_or_raise(means_, cv::Size(plane.cols, 2 * band_rows_), DEPTH_32F, 1);
-      // A double per column, rounded up to whole vectors, as a float image of two channels:
-      // working images have no double depth.
-      create_or_raise(sums_, cv::Size((plane.cols + 7) / 8 * 8, 1), DEPTH_32F, 2);
-      CV_Assert(reinterpret_cast<std::uintptr_t>(sums_.mat().data) % alignof(double) == 0);
-    }
+    batches_per_band_ = groups(band_rows_, per_batch_);
+    // The running sums, then the kept sums of two bands: a double per column, rounded up to
+    // whole vectors, as a float image of two channels (working images have no double depth).
+    create_or_raise(sums_, cv::Size((plane.cols + 7) / 8 * 8, 1 + 2 * batches_per_band_), DEPTH_32F,
+                    2);
+    const cv::Mat sums = sums_.mat();
+    CV_Assert(reinterpret_cast<std::uintptr_t>(sums.data) % alignof(double) == 0 &&
+              sums.step % sizeof(double) == 0);
+    sums_data_ = reinterpret_cast<double*>(sums.data);
+    sums_step_ = static_cast<std::ptrdiff_t>(sums.step / sizeof(double));
   }
 
-  std::size_t scratch_bytes() const { return rows_ ? rows_->scratch_bytes() : 0; }
+  std::size_t scratch_bytes() const {
+    if (rows_) return rows_->scratch_bytes();
+    return std::size_t(per_batch_) * plane_.cols * sizeof(float);
+  }
 
   void run(const WorkerScratch& scratch, const BlockSink& sink) const {
-    const int strips = columns_ ? groups(plane_.cols, line_kernels::kMaxBandColumns) : 0;
-    const int per_batch = rows_ ? rows_->lines_per_batch() : band_rows_;
-    for (int band = 0; band <= bands_; ++band) {
-      const int column_items = band < bands_ ? strips : 0;
-      const int row_items = band > 0 ? groups(band_range(band - 1).size(), per_batch) : 0;
-      for_each_item(column_items + row_items, scratch, [&](int item, void* memory) {
-        if (item < column_items) return column_strip(band, item);
-        const cv::Range rows = band_range(band - 1);
-        const int first = rows.start + (item - column_items) * per_batch;
-        row_batch(band - 1, cv::Range(first, std::min(rows.end, first + per_batch)), memory, sink);
+    if (!columns_) return rows_->filter_rows(plane_, scratch, sink);
+    const int bands = groups(plane_.rows, band_rows_);
+    const int strips = groups(plane_.cols, line_kernels::kMaxBandColumns);
+    for (int band = 0; band <= bands; ++band) {
+      const int sweeps = band < bands ? strips : 0;
+      const int batches = band > 0 ? groups(band_range(band - 1).size(), per_batch_) : 0;
+      for_each_item(sweeps + batches, scratch, [&](int item, void* memory) {
+        if (item < sweeps) return sweep(band, item);
+        batch(band - 1, item - sweeps, memory, sink);
       });
     }
   }
 
  private:
-  // Rows of a band: a few batches of rows, so that a band's column means are still in the
-  // second-level cache when its rows are filtered.
+  // Rows of a band: a few batches of rows, so that a parallel loop has work enough for every
+  // worker, and the loops are few.
   static constexpr int kBandRows = 32;
 
   cv::Range band_range(int band) const {
     return cv::Range(band * band_rows_, std::min(plane_.rows, (band + 1) * band_rows_));
   }
 
-  // The column means of a band's rows, or the plane's own rows where no column is filtered.
-  cv::Mat band_means(int band) const {
-    const cv::Range rows = band_range(band);
-    if (!columns_) return plane_.rowRange(rows);
-    return means_.mat().rowRange(band % 2 * band_rows_, band % 2 * band_rows_ + rows.size());
+  // The sums kept before batch b of band.
+  double* kept(int band, int b) const {
+    return sums_data_ + (1 + band % 2 * batches_per_band_ + b) * sums_step_;
   }
 
-  void column_strip(int band, int strip) const {
+  void sweep(int band, int strip) const {
     constexpr int kStrip = line_kernels::kMaxBandColumns;
     const cv::Range columns(strip * kStrip, std::min(plane_.cols, (strip + 1) * kStrip));
-    double* sums = reinterpret_cast<double*>(sums_.mat().data) + columns.start;
-    columns_->filter_column_band(plane_, columns, band_range(band), sums,
-                                 band_means(band).colRange(columns));
+    columns_->sweep_columns(plane_, columns, band_range(band), sums_data_, kept(band, 0),
+                            sums_step_);
   }
 
-  void row_batch(int band, cv::Range rows, void* memory, const BlockSink& sink) const {
-    const cv::Mat means = band_means(band).rowRange(rows - band_range(band).start);
-    const cv::Point origin(0, rows.start);
-    if (rows_) {
-      rows_->filter_row_batch(means, memory, origin, sink);
-    } else {
-      sink(origin, means);
-    }
+  void batch(int band, int b, void* memory, const BlockSink& sink) const {
+    const cv::Range band_rows = band_range(band);
+    const int first = band_rows.start + b * per_batch_;
+    const cv::Range rows(first, std::min(band_rows.end, first + per_batch_));
+    columns_->filter_column_batch(plane_, rows, kept(band, b), rows_ ? &*rows_ : nullptr, memory,
+                                  sink);
   }
 
   cv::Mat plane_;
   std::optional<LineFilter> columns_;
   std::optional<LineFilter> rows_;
-  int band_rows_;
-  int bands_;
-  HostImage means_;
+  int per_batch_ = 0;
+  int band_rows_ = 0;
+  int batches_per_band_ = 0;
   HostImage sums_;
+  double* sums_data_ = nullptr;
+  std::ptrdiff_t sums_step_ = 0;
 };
 
 void free_order_box(PF_InData* in_data, const cv::Mat& plane, cv::Size kernel, const BlurSink& sink,

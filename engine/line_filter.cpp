@@ -195,20 +195,44 @@ void LineFilter::filter_rows(const cv::Mat& plane, const WorkerScratch& scratch,
   });
 }
 
-void LineFilter::filter_column_band(const cv::Mat& plane, cv::Range columns, cv::Range rows,
-                                    double* sums, cv::Mat out) const {
+void LineFilter::sweep_columns(const cv::Mat& plane, cv::Range columns, cv::Range rows,
+                               double* sums, double* snapshots,
+                               std::ptrdiff_t snapshot_step) const {
   CV_Assert(filter_ == kernels_.window && plane.rows == line_length_ &&
-            columns.size() <= line_kernels::kMaxBandColumns && out.type() == CV_32FC1 &&
-            out.rows == rows.size() && out.cols == columns.size());
-  const line_kernels::ColumnBand band{plane.ptr<float>(0) + columns.start,
-                                      row_step(plane),
-                                      columns.size(),
-                                      rows.start,
-                                      rows.end,
-                                      sums,
-                                      out.ptr<float>(0),
-                                      row_step(out)};
-  kernels_.window_down(plan(), band);
+            columns.size() <= line_kernels::kMaxBandColumns);
+  const line_kernels::ColumnSweep sweep{plane.ptr<float>(0) + columns.start,
+                                        row_step(plane),
+                                        columns.size(),
+                                        rows.start,
+                                        rows.end,
+                                        sums + columns.start,
+                                        snapshots + columns.start,
+                                        snapshot_step};
+  kernels_.window_sweep(plan(), sweep);
+}
+
+void LineFilter::filter_column_batch(const cv::Mat& plane, cv::Range rows, const double* snapshot,
+                                     const LineFilter* row_filter, void* memory,
+                                     const BlockSink& sink) const {
+  CV_Assert(filter_ == kernels_.window && plane.rows == line_length_ &&
+            rows.size() <= kernels_.lines_per_batch);
+  const cv::Point origin(0, rows.start);
+  if (!row_filter) {
+    cv::Mat means(rows.size(), plane.cols, CV_32F, memory);
+    const line_kernels::ColumnBatch batch{plane.ptr<float>(0), row_step(plane), plane.cols,
+                                          rows.start,          rows.size(),     snapshot,
+                                          means.ptr<float>(0), row_step(means)};
+    kernels_.window_down(plan(), batch);
+    return sink(origin, means);
+  }
+  CV_Assert(row_filter->filter_ == kernels_.window && row_filter->line_length_ == plane.cols &&
+            row_filter->kernels_.lines_per_batch == kernels_.lines_per_batch);
+  float* block = reinterpret_cast<float*>(static_cast<char*>(memory) + row_filter->work_bytes());
+  const line_kernels::ColumnBatch batch{
+      plane.ptr<float>(0), row_step(plane), plane.cols, rows.start,
+      rows.size(),         snapshot,        block,      plane.cols};
+  kernels_.window_down_across(plan(), row_filter->plan(), batch, static_cast<double*>(memory));
+  sink(origin, cv::Mat(rows.size(), plane.cols, CV_32F, block));
 }
 
 void LineFilter::filter_row_batch(const cv::Mat& rows, void* memory, cv::Point origin,

@@ -56,13 +56,22 @@ class LineFilter {
   // The pieces of both passes for a caller running its own parallel loop over bands of rows.
   int lines_per_batch() const { return kernels_.lines_per_batch; }
 
-  // A window filter's means down the columns `columns` of plane (CV_32FC1, line_length rows,
-  // only read; at most line_kernels::kMaxBandColumns columns) for its rows `rows`, into out (a row
-  // of means per row), carrying each column's running sum in sums from one band of rows to the
-  // next: sums holds a double per column, rounded up to a multiple of 8, and is set by the band
-  // that starts at row 0.
-  void filter_column_band(const cv::Mat& plane, cv::Range columns, cv::Range rows, double* sums,
-                          cv::Mat out) const;
+  // A window filter's running sums down the columns `columns` of plane (CV_32FC1, line_length
+  // rows, only read; at most line_kernels::kMaxBandColumns columns) through its rows `rows`,
+  // carried in sums from one band of rows to the next (set by the band that starts at row 0),
+  // keeping the sums before each batch's first row: batch b of the band's at
+  // snapshots + b * snapshot_step. Both hold a double per column of plane, rounded up to a
+  // multiple of 8, and are indexed by the plane's columns.
+  void sweep_columns(const cv::Mat& plane, cv::Range columns, cv::Range rows, double* sums,
+                     double* snapshots, std::ptrdiff_t snapshot_step) const;
+
+  // A window filter's column means of plane's rows `rows` (at most lines_per_batch of them),
+  // from the sums before their first row (snapshot, as sweep_columns keeps them), filtered along
+  // the rows by row_filter (a window filter of the plane's width) unless it is null, on the
+  // scratch of one worker (memory: the row filter's scratch_bytes, or rows.size() rows of plane's
+  // width in floats), handed to sink.
+  void filter_column_batch(const cv::Mat& plane, cv::Range rows, const double* snapshot,
+                           const LineFilter* row_filter, void* memory, const BlockSink& sink) const;
 
   // Filters rows (CV_32FC1, line_length columns, at most lines_per_batch of them) on the scratch
   // of one worker and hands the result to sink with its top-left value at origin.

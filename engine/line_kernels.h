@@ -59,25 +59,38 @@ struct Lines {
 // running sums, line_length), 64-byte aligned.
 using Filter = void (*)(const Plan& plan, const Lines& lines, double* work);
 
-// Rows first..end-1 of the running window sums down `columns` columns side by side (at most
-// kMaxBandColumns), the lines being the columns of a plane of plan.line_length rows: row y of the
-// plane at plane + y * plane_step. sums holds each column's running sum from one band of rows to
-// the next (set when first is 0), rounded up to a multiple of 8 doubles; row y of the means goes
-// to out + (y - first) * out_step.
+// A window's running sums down the columns of a plane of plan.line_length rows (row y at
+// plane + y * plane_step), a band of rows at a time, and the column means they give, a batch of
+// lines_per_batch rows (or fewer at the plane's end) at a time.
 constexpr int kMaxBandColumns = 256;
 
-struct ColumnBand {
+// Advances the sums of `columns` columns (at most kMaxBandColumns) through rows first..end-1,
+// keeping the sums before the first row of each batch of the band: batch b's at
+// snapshots + b * snapshot_step. sums carries them from one band to the next (set when first is
+// 0); each holds a double per column, rounded up to a multiple of 8.
+struct ColumnSweep {
   const float* plane;
   std::ptrdiff_t plane_step;
   int columns;
   int first;
   int end;
   double* sums;
+  double* snapshots;
+  std::ptrdiff_t snapshot_step;
+};
+
+// The column means of rows first..first+count-1 of all `columns` columns, from the sums before
+// row first; row first + l of the result at out + l * out_step.
+struct ColumnBatch {
+  const float* plane;
+  std::ptrdiff_t plane_step;
+  int columns;
+  int first;
+  int count;
+  const double* sums;
   float* out;
   std::ptrdiff_t out_step;
 };
-
-using ColumnFilter = void (*)(const Plan& plan, const ColumnBand& band);
 
 // One instruction set's kernels.
 struct Kernels {
@@ -87,9 +100,15 @@ struct Kernels {
   // Means over the window of 2 · window_radius + 1 values, by running sums; the lines' values
   // beyond their ends come in by the edge weights alone.
   Filter window;
-  // The same means down the columns of a plane, a band of rows at a time, with the same
-  // additions in the same order: the plane is only read.
-  ColumnFilter window_down;
+  // The same means down the columns of a plane (ColumnSweep, ColumnBatch), with the same
+  // additions in the same order; the plane is only read.
+  void (*window_sweep)(const Plan& plan, const ColumnSweep& sweep);
+  // A batch's column means into its rows of out.
+  void (*window_down)(const Plan& plan, const ColumnBatch& batch);
+  // A batch's column means filtered along the rows by `rows` (a window's plan) into out, by way
+  // of work, as window() would filter them from a plane.
+  void (*window_down_across)(const Plan& plan, const Plan& rows, const ColumnBatch& batch,
+                             double* work);
   // The forward transform in place of a batch in work (element e of lane l at
   // work[e * lines_per_batch + l], lanes 0..W-1 the real parts, W..2W-1 the imaginary ones).
   void (*forward)(const Plan& plan, double* work);

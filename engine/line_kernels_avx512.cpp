@@ -76,7 +76,8 @@ void transpose(Vec* v) {
 }  // namespace
 
 Kernels avx512_kernels() {
-  return Kernels{kBatch, &spectral, &window, &window_down, &forward_transform};
+  return Kernels{kBatch,       &spectral,           &window,           &window_sweep,
+                 &window_down, &window_down_across, &forward_transform};
 }
 
 }  // namespace solvane::line_kernels
