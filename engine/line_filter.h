@@ -73,13 +73,13 @@ class LineFilter {
   void filter_column_batch(const cv::Mat& plane, cv::Range rows, const double* snapshot,
                            const LineFilter* row_filter, void* memory, const BlockSink& sink) const;
 
+ private:
+  LineFilter(VectorIsa isa, int line_length);
+
   // Filters rows (CV_32FC1, line_length columns, at most lines_per_batch of them) on the scratch
   // of one worker and hands the result to sink with its top-left value at origin.
   void filter_row_batch(const cv::Mat& rows, void* memory, cv::Point origin,
                         const BlockSink& sink) const;
-
- private:
-  LineFilter(VectorIsa isa, int line_length);
 
   void make_stages();
   void make_gain(PF_InData* in_data, const std::vector<double>& taps);
