@@ -151,16 +151,21 @@ PF_Err shade_pixel(void* refcon, A_long x, A_long y, typename Depth::Pixel* out)
 
 }  // namespace
 
-PF_Err shade_pixel_8(void* refcon, A_long x, A_long y, PF_Pixel* /*in*/, PF_Pixel* out) {
+// The host calls these once a pixel. They go to the hot text section, so that where they land
+// does not move with unrelated code elsewhere in the module: one placement of the 8-bit one, with
+// its code unchanged, made the unblurred render 3 to 9% slower.
+[[gnu::hot]] PF_Err shade_pixel_8(void* refcon, A_long x, A_long y, PF_Pixel* /*in*/,
+                                  PF_Pixel* out) {
   return shade_pixel<Depth8>(refcon, x, y, out);
 }
 
-PF_Err shade_pixel_16(void* refcon, A_long x, A_long y, PF_Pixel16* /*in*/, PF_Pixel16* out) {
+[[gnu::hot]] PF_Err shade_pixel_16(void* refcon, A_long x, A_long y, PF_Pixel16* /*in*/,
+                                   PF_Pixel16* out) {
   return shade_pixel<Depth16>(refcon, x, y, out);
 }
 
-PF_Err shade_pixel_float(void* refcon, A_long x, A_long y, PF_PixelFloat* /*in*/,
-                         PF_PixelFloat* out) {
+[[gnu::hot]] PF_Err shade_pixel_float(void* refcon, A_long x, A_long y, PF_PixelFloat* /*in*/,
+                                      PF_PixelFloat* out) {
   return shade_pixel<DepthFloat>(refcon, x, y, out);
 }
 
