@@ -7,7 +7,7 @@
 //     with an N x N kernel by the library's direct filter in bands and through the transform on
 //     the vector kernels of each instruction set this processor runs; their ratios at sides
 //     around kSpectralGaussianSide are the measurement that placed the crossover;
-//   box/sideN: the box blur of the same ramp by running sums, on the vector kernels of each
+//   box_ISA/sideN: the box blur of the same ramp by running sums, on the vector kernels of each
 //     instruction set, from the crossover kExactBoxSide to the largest kernel.
 // The figures that matter are the render's and our transform's times over OpenCV's, taken in one
 // run; they are printed after the table (--benchmark_repetitions=N gives medians of N).

@@ -7,7 +7,7 @@
 // sums in double precision in the lanes of vectors (line_filter.h), down the columns a band of
 // rows at a time, rounded to single precision, then along the band's rows, within 2e-7 of full
 // scale of the exact mean; the work per value does not grow with the kernel, and the buffers are
-// two bands of rows and a batch of lines per worker.
+// the running sums kept before each batch of rows of two bands, and a batch of lines per worker.
 #pragma once
 
 #include <opencv2/core.hpp>
